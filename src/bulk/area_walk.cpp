@@ -1,0 +1,105 @@
+#include "bulk/area_walk.h"
+
+#include "filelist/list_lookup.h"
+#include "filelist/list_replacement.h"
+#include "text/console.h"
+#include "text/dos_path.h"
+#include "text/string_ops.h"
+#include "text/text_file.h"
+
+namespace marvolen {
+
+std::optional<AreaPaths> build_area_paths(std::string_view area_line) {
+    std::string word(area_line);
+    trim_right(trim_left(word));
+    if (auto space = find_text(" ", word)) word.resize(*space);
+    PathParts parts = split_path(word + "files.bbs");
+    AreaPaths paths{make_path(parts.drive, parts.directory, "FILES", ".BBS"),
+                    make_path(parts.drive, parts.directory, "FILES", ".BAK")};
+    if (equals_ignoring_case(paths.list_path, "files.bbs")) return std::nullopt;
+    return paths;
+}
+
+namespace {
+
+// Copies the list through the rule. Only the first piece of a line longer than a read goes
+// through the rule, and only within the first lines; everything else is copied as it stands,
+// so no line is cut or lost.
+bool copy_through_rule(TextFile& list, TextFile& copy, LineRule rule, const Settings& settings) {
+    std::string line;
+    std::string out;
+    bool at_line_start = true;
+    for (long count = 0;; ++count) {
+        ReadResult read = list.read_piece(line, kListCapacity);
+        if (read == ReadResult::end) return true;
+        if (read == ReadResult::failed) return false;
+        bool through_rule = at_line_start && count < kMaxListLines;
+        at_line_start = line.back() == '\n';
+        if (!through_rule) {
+            if (!copy.write(line)) return false;
+            continue;
+        }
+        rule(line, settings, out);
+        if (!copy.write(out)) return false;
+    }
+}
+
+}  // namespace
+
+RewriteOutcome rewrite_list(const AreaPaths& paths, LineRule rule, const Settings& settings) {
+    TextFile list;
+    if (!list.open(paths.list_path, TextFile::Mode::update)) {
+        say(" >> Niet gevonden!");
+        return RewriteOutcome::not_found;
+    }
+    TextFile copy;
+    if (!copy.open(paths.backup_path, TextFile::Mode::write)) {
+        say(" >> Kan " + paths.backup_path + " niet openen!\n");
+        return RewriteOutcome::failed;
+    }
+    if (!copy_through_rule(list, copy, rule, settings)) {
+        say(kRewriteFailed);
+        return RewriteOutcome::failed;
+    }
+    ReplaceStatus replaced = replace_with_copy(copy, list);
+    if (replaced != ReplaceStatus::done) {
+        say_replace_failure(replaced);
+        return RewriteOutcome::failed;
+    }
+    return RewriteOutcome::done;
+}
+
+WalkStatus walk_area_list(std::string_view header, LineRule rule, const Settings& settings) {
+    TextFile area_list;
+    if (!area_list.open(settings.area_list_name, TextFile::Mode::read)) {
+        say("\n >> Kan " + settings.area_list_name + " niet vinden \n");
+        flush_output();
+        return WalkStatus::area_list_missing;
+    }
+    say(header);
+    std::string area_line;
+    bool at_line_start = true;
+    while (area_list.read_piece(area_line, kAreaListCapacity) == ReadResult::piece) {
+        // The rest of an area line longer than one read is no area line of its own.
+        bool is_rest = !at_line_start;
+        at_line_start = area_line.back() == '\n';
+        if (is_rest) continue;
+
+        auto paths = build_area_paths(area_line);
+        if (!paths) return WalkStatus::done;
+        say("\n" + paths->list_path);
+        if (rewrite_list(*paths, rule, settings) == RewriteOutcome::failed)
+            return WalkStatus::failed;
+    }
+    return WalkStatus::done;
+}
+
+WalkStatus add_all_counters(const Settings& settings) {
+    return walk_area_list("Invoegen counters voor: \n", add_zero_counter, settings);
+}
+
+WalkStatus strip_counters(const Settings& settings) {
+    return walk_area_list("Verwijderen counters voor: \n", strip_counter_field, settings);
+}
+
+}  // namespace marvolen

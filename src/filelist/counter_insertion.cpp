@@ -1,0 +1,89 @@
+#include "filelist/counter_insertion.h"
+
+#include "filelist/list_replacement.h"
+#include "text/console.h"
+#include "text/string_ops.h"
+
+namespace marvolen {
+
+std::string compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
+                          std::string_view description) {
+    std::string composed(line.substr(0, key_index));
+    std::string_view entry = line.substr(key_index);
+    if (entry.size() > kNameColumn) {
+        composed += entry.substr(0, kNameColumn);
+        composed += field;
+        composed += entry.substr(kNameColumn);
+        return composed;
+    }
+    std::string name_column(entry);
+    remove_all("\n", name_column);
+    fit_width(name_column, kNameColumn);
+    composed += name_column;
+    composed += field;
+    composed += description;
+    composed += '\n';
+    return composed;
+}
+
+namespace {
+
+enum class CopyResult { copied, key_missing, failed };
+
+// Copies the whole list, the first line holding the key recomposed. The key is looked for in
+// the first lines only, as the lookup did; every line after them is copied as it stands.
+CopyResult copy_with_entry(ListLookup& lookup, TextFile& copy, const Settings& settings,
+                           std::string& composed) {
+    bool recomposed = false;
+    std::string& line = lookup.current_line;
+    for (long count = 0;; ++count) {
+        ReadResult read = lookup.list_stream.read_piece(line, kListCapacity);
+        if (read == ReadResult::end) break;
+        if (read == ReadResult::failed) return CopyResult::failed;
+        if (!recomposed && count < kMaxListLines) {
+            if (auto at = find_text(lookup.search_key, line)) {
+                composed = compose_entry(line, *at, settings.new_counter,
+                                         settings.default_description);
+                recomposed = true;
+                if (!copy.write(composed)) return CopyResult::failed;
+                continue;
+            }
+        }
+        if (!copy.write(line)) return CopyResult::failed;
+    }
+    return recomposed ? CopyResult::copied : CopyResult::key_missing;
+}
+
+}  // namespace
+
+CountResult insert_counter(ListLookup& lookup, const Settings& settings) {
+    lookup.list_stream.close();
+    if (!lookup.list_stream.open(lookup.list_path, TextFile::Mode::read)) {
+        say(" >> Kan " + lookup.list_path + " niet openen!");
+        return CountResult::not_counted;
+    }
+    TextFile copy;
+    if (!copy.open(lookup.backup_path, TextFile::Mode::write)) {
+        say(" >> Kan " + lookup.backup_path + " niet openen!\n");
+        return CountResult::not_counted;
+    }
+
+    std::string composed;
+    CopyResult copied = copy_with_entry(lookup, copy, settings, composed);
+    if (copied == CopyResult::failed) {
+        say(kRewriteFailed);
+        return CountResult::not_counted;
+    }
+    // The list no longer holds the entry the lookup found: there is nothing to count in it.
+    if (copied == CopyResult::key_missing) return CountResult::not_counted;
+
+    ReplaceStatus replaced = replace_with_copy(copy, lookup.list_stream);
+    if (replaced != ReplaceStatus::done) {
+        say_replace_failure(replaced);
+        return CountResult::not_counted;
+    }
+    say(composed);
+    return CountResult::counted;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,27 @@
+#include "filelist/list_replacement.h"
+
+#include "text/console.h"
+#include <string>
+
+#include "text/host_files.h"
+
+namespace marvolen {
+
+ReplaceStatus replace_with_copy(TextFile& copy, TextFile& list) {
+    if (auto bits = list.permission_bits()) {
+        if (!copy.set_permission_bits(*bits)) return ReplaceStatus::write_failed;
+    }
+    if (!copy.sync()) return ReplaceStatus::write_failed;
+    if (!copy.close()) return ReplaceStatus::write_failed;
+    std::string list_host_path = list.host_path();
+    list.close();
+    if (!host::replace(copy.host_path(), list_host_path)) return ReplaceStatus::rename_failed;
+    return ReplaceStatus::done;
+}
+
+void say_replace_failure(ReplaceStatus status) {
+    if (status == ReplaceStatus::write_failed) say(kRewriteFailed);
+    if (status == ReplaceStatus::rename_failed) say(kRenameFailed);
+}
+
+}  // namespace marvolen

@@ -1,0 +1,26 @@
+// Putting a rewritten copy of a file list in the place of the list. The copy must be complete
+// on disk before it replaces anything, and it replaces the list in one rename: a failure at any
+// point leaves the old list as it was, and the directory never lacks its FILES.BBS.
+#pragma once
+
+#include <string_view>
+
+#include "text/text_file.h"
+
+namespace marvolen {
+
+enum class ReplaceStatus { done, write_failed, rename_failed };
+
+// Gives the copy the list's permission bits, writes it out, syncs and closes it, then renames
+// it over the list. `list` is the open stream of the old list; it is closed before the rename,
+// since some hosts refuse to rename over an open file.
+ReplaceStatus replace_with_copy(TextFile& copy, TextFile& list);
+
+// The message of a failed replacement, as the log mode and the bulk modes print it.
+void say_replace_failure(ReplaceStatus status);
+
+inline constexpr std::string_view kRewriteFailed = " >> Kan regel niet herschrijven!\n";
+inline constexpr std::string_view kRenameFailed =
+    " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n";
+
+}  // namespace marvolen

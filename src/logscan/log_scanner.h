@@ -1,0 +1,29 @@
+// The transfer-log scanner: every piece of a log is tried against the seven line formats that
+// report a file sent, and each match hands the file's name on to be counted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/settings.h"
+#include "filelist/list_lookup.h"
+#include "text/text_file.h"
+
+namespace marvolen {
+
+inline constexpr std::size_t kLogCapacity = 80;
+inline constexpr long kMaxLogPieces = 200000;
+
+enum class ScanResult { finished, request_list_missing };
+
+// True when the text from the Z-SEND marker on names a file worth counting.
+bool passes_zsend_filter(std::string_view from_marker);
+
+// Runs the seven recognisers over one piece, in order, each on the piece as the ones before
+// left it.
+ScanResult scan_piece(std::string& piece, const Settings& settings, ListLookup& lookup);
+
+ScanResult scan_log(TextFile& log, std::string_view log_name, const Settings& settings,
+                    ListLookup& lookup);
+
+}  // namespace marvolen

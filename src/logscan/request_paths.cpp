@@ -1,0 +1,57 @@
+#include "logscan/request_paths.h"
+
+#include "filelist/download_count.h"
+#include "text/console.h"
+#include "text/string_ops.h"
+
+namespace marvolen {
+namespace {
+
+constexpr long kDirectoryColumn = 19;
+
+void close_list(ListLookup& lookup) {
+    if (lookup.list_stream.is_open()) lookup.list_stream.close();
+}
+
+}  // namespace
+
+bool try_request_path(TextFile& request_list, std::string& piece, std::size_t name_at,
+                      const Settings& settings, ListLookup& lookup) {
+    std::string directory;
+    if (request_list.read_piece(directory, kRequestListCapacity) != ReadResult::piece) return false;
+    if (!find_text("Request path", directory)) return true;
+    drop_front(directory, kDirectoryColumn);
+    trim_right(trim_left(directory));
+
+    // A path that no longer fits the piece buffer is passed over, as if not found there.
+    if (name_at + directory.size() + (piece.size() - name_at) > kPieceLimit) return true;
+    piece.insert(name_at, directory);
+
+    build_list_paths(lookup, std::string_view(piece).substr(name_at));
+    if (find_entry(lookup) == FindResult::not_found) {
+        close_list(lookup);
+        std::string name = piece.substr(name_at);
+        drop_front(name, static_cast<long>(directory.size()));
+        trim_right(trim_left(name));
+        piece.replace(name_at, std::string::npos, name);
+        return true;
+    }
+    CountResult counted = bump_counter(lookup, settings);
+    close_list(lookup);
+    return counted != CountResult::counted;
+}
+
+SearchResult search_request_paths(std::string& piece, std::size_t name_at,
+                                  const Settings& settings, ListLookup& lookup) {
+    TextFile request_list;
+    if (!request_list.open(settings.request_list_name, TextFile::Mode::read)) {
+        say("\n >> Kan " + settings.request_list_name + " niet vinden \n");
+        return SearchResult::list_missing;
+    }
+    while (try_request_path(request_list, piece, name_at, settings, lookup)) {
+    }
+    request_list.close();
+    return SearchResult::done;
+}
+
+}  // namespace marvolen

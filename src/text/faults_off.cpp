@@ -1,0 +1,7 @@
+#include "text/faults.h"
+
+namespace marvolen {
+
+bool fault_hits(FaultKind) { return false; }
+
+}  // namespace marvolen

@@ -1,0 +1,241 @@
+#include "text/host_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "text/faults.h"
+#include "text/string_ops.h"
+
+namespace marvolen::host {
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The first name in byte order that equals `part` ignoring the case of A-Z, as DOS finds it.
+std::optional<std::string> find_ignoring_case(const std::string& directory, std::string_view part) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return std::nullopt;
+    std::optional<std::string> best;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (!equals_ignoring_case(name, part)) continue;
+        if (!best || name < *best) best = std::string(name);
+    }
+    ::closedir(dir);
+    return best;
+}
+
+void note_unmapped_drive(char letter) {
+    static std::set<char> noted;
+    if (!noted.insert(letter).second) return;
+    std::fprintf(stderr, "marvolen: schijf %c: is niet gekoppeld (zet MARVOLEN_DRIVE_%c)\n", letter,
+                 letter);
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_drive_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+std::optional<std::string> resolve(std::string_view dos_path) {
+    std::string path(dos_path);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+
+    std::string resolved;
+    std::string_view rest = path;
+    if (path.size() >= 2 && path[1] == ':' && is_drive_letter(path[0])) {
+        char letter = upper(path[0]);
+        std::string variable = std::string("MARVOLEN_DRIVE_") + letter;
+        const char* root = std::getenv(variable.c_str());
+        if (root == nullptr) {
+            note_unmapped_drive(letter);
+            return std::nullopt;
+        }
+        resolved = root;
+        rest = rest.substr(2);
+        if (rest.empty() || rest.front() != '/') resolved += '/';
+    }
+
+    // Walk the parts; once one is missing, the rest cannot exist and keeps its spelling.
+    bool found_so_far = true;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t slash = rest.find('/', start);
+        std::size_t end = slash == std::string_view::npos ? rest.size() : slash;
+        std::string_view part = rest.substr(start, end - start);
+        if (part.empty() || part == "." || part == ".." || !found_so_far) {
+            resolved += part;
+        } else {
+            std::string exact = resolved + std::string(part);
+            if (exists(exact)) {
+                resolved = std::move(exact);
+            } else if (auto match = find_ignoring_case(resolved, part)) {
+                resolved += *match;
+            } else {
+                resolved = std::move(exact);
+                found_so_far = false;
+            }
+        }
+        if (slash == std::string_view::npos) break;
+        resolved += '/';
+        start = slash + 1;
+    }
+    return resolved;
+}
+
+int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) {
+    if (fault_hits(FaultKind::open)) return -1;
+    auto path = resolve(dos_path);
+    if (!path) return -1;
+    if (host_path != nullptr) *host_path = *path;
+
+    if (mode == OpenMode::write) {
+        // A stale FILES.BAK that is a link must not redirect the copy into another file.
+        int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::open(path->c_str(), flags, 0666);
+        if (fd < 0 && errno == ELOOP && ::unlink(path->c_str()) == 0)
+            fd = ::open(path->c_str(), flags, 0666);
+        if (fd < 0) return -1;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return -1;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+
+    // O_NONBLOCK keeps a FIFO from hanging the open; it is cleared once the file is known.
+    int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path->c_str(), flags);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+long read_bytes(int fd, char* into, std::size_t size) {
+    if (fault_hits(FaultKind::read)) return -1;
+    for (;;) {
+        ssize_t got = ::read(fd, into, size);
+        if (got < 0 && errno == EINTR) continue;
+        return static_cast<long>(got);
+    }
+}
+
+bool write_bytes(int fd, const char* bytes, std::size_t size) {
+    if (fault_hits(FaultKind::write)) return false;
+    while (size > 0) {
+        ssize_t put = ::write(fd, bytes, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool seek_to(int fd, std::int64_t offset) {
+    if (fault_hits(FaultKind::seek)) return false;
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+bool sync_file(int fd) {
+    if (fault_hits(FaultKind::sync)) return false;
+    return ::fsync(fd) == 0;
+}
+
+bool close_file(int fd) {
+    if (fault_hits(FaultKind::close)) {
+        ::close(fd);
+        return false;
+    }
+    return ::close(fd) == 0;
+}
+
+std::optional<std::int64_t> file_size(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::optional<mode_t> permission_bits(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return st.st_mode & 07777;
+}
+
+bool set_permission_bits(int fd, mode_t bits) { return ::fchmod(fd, bits) == 0; }
+
+bool truncate_file(int fd, std::int64_t size) {
+    if (fault_hits(FaultKind::write)) return false;
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+bool read_byte_at(int fd, std::int64_t offset, char& byte) {
+    if (fault_hits(FaultKind::read)) return false;
+    return ::pread(fd, &byte, 1, static_cast<off_t>(offset)) == 1;
+}
+
+static std::string directory_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A rename is durable only once its directory is on disk; a file system that cannot sync a
+// directory still has the rename, so a failure here is not a failure of the replacement.
+static void sync_directory(const std::string& path) {
+    int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool replace(const std::string& copy_host_path, const std::string& list_host_path) {
+    if (fault_hits(FaultKind::rename)) return false;
+    std::string target = list_host_path;
+    struct stat st;
+    if (::lstat(list_host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char real[PATH_MAX];
+        if (::realpath(list_host_path.c_str(), real) == nullptr) return false;
+        target = real;
+    }
+    if (::rename(copy_host_path.c_str(), target.c_str()) != 0) return false;
+    sync_directory(target);
+    return true;
+}
+
+bool rename_file(std::string_view from_dos, std::string_view to_dos) {
+    if (fault_hits(FaultKind::rename)) return false;
+    auto from = resolve(from_dos);
+    auto to = resolve(to_dos);
+    if (!from || !to) return false;
+    return ::rename(from->c_str(), to->c_str()) == 0;
+}
+
+bool remove_file(std::string_view dos_path) {
+    if (fault_hits(FaultKind::remove)) return false;
+    auto path = resolve(dos_path);
+    if (!path) return false;
+    return ::unlink(path->c_str()) == 0;
+}
+
+}  // namespace marvolen::host

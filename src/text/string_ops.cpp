@@ -1,0 +1,78 @@
+#include "text/string_ops.h"
+
+#include <algorithm>
+
+namespace marvolen {
+
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::optional<std::size_t> find_text(std::string_view pattern, std::string_view text,
+                                     std::size_t from) {
+    if (from >= text.size()) return std::nullopt;
+    std::size_t at = text.find(pattern, from);
+    if (at == std::string_view::npos) return std::nullopt;
+    return at;
+}
+
+bool remove_first(std::string_view pattern, std::string& text) {
+    auto at = find_text(pattern, text);
+    if (!at) return false;
+    text.erase(*at, pattern.size());
+    return true;
+}
+
+bool remove_all(std::string_view pattern, std::string& text) {
+    if (pattern.empty()) return false;
+    bool removed = false;
+    std::size_t from = 0;
+    while (auto at = find_text(pattern, text, from)) {
+        text.erase(*at, pattern.size());
+        removed = true;
+        from = *at;
+    }
+    return removed;
+}
+
+std::string& trim_left(std::string& text) {
+    auto first = std::find_if_not(text.begin(), text.end(), is_white);
+    text.erase(text.begin(), first);
+    return text;
+}
+
+std::string& trim_right(std::string& text) {
+    while (!text.empty() && is_white(text.back())) text.pop_back();
+    return text;
+}
+
+std::string& fit_width(std::string& text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+std::string& drop_front(std::string& text, long count) {
+    if (text.empty() || count <= 0) return text;
+    std::size_t n = std::min(text.size(), static_cast<std::size_t>(count));
+    text.erase(0, n);
+    text.append(n, ' ');
+    return text;
+}
+
+std::string copy_part(std::string_view text, std::size_t start, std::size_t count) {
+    if (start >= text.size()) return {};
+    return std::string(text.substr(start, count));
+}
+
+static char fold_ascii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
+    return true;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,43 @@
+// Small byte-wise text operations used to clean configuration and list lines, cut names out
+// of log lines and lay out the columns of a file list entry. Texts are byte strings: a NUL or a
+// byte from 128 up is an ordinary character.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marvolen {
+
+// Space, tab, line feed, vertical tab, form feed and carriage return; nothing else.
+bool is_white(char c);
+
+// Position of the first occurrence of `pattern` in `text` at or after `from`. Nothing is found
+// in an empty text (or at its end), not even an empty pattern.
+std::optional<std::size_t> find_text(std::string_view pattern, std::string_view text,
+                                     std::size_t from = 0);
+
+// Deletes the first occurrence of `pattern`; false when there is none.
+bool remove_first(std::string_view pattern, std::string& text);
+
+// Deletes occurrences of `pattern`, resuming each search where the deleted one began, so an
+// occurrence formed further left by a deletion stays. False when nothing was deleted.
+bool remove_all(std::string_view pattern, std::string& text);
+
+std::string& trim_left(std::string& text);
+std::string& trim_right(std::string& text);
+
+// Cuts or pads with blanks to exactly `width` characters.
+std::string& fit_width(std::string& text, std::size_t width);
+
+// Deletes the first `count` characters and appends as many blanks: the length never changes.
+std::string& drop_front(std::string& text, long count);
+
+// At most `count` characters of `text` from `start` on.
+std::string copy_part(std::string_view text, std::size_t start, std::size_t count);
+
+// Equal ignoring the case of the letters A to Z only.
+bool equals_ignoring_case(std::string_view a, std::string_view b);
+
+}  // namespace marvolen

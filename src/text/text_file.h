@@ -1,0 +1,76 @@
+// DOS text streams over the host's files. On disk a line ends in CR LF; in memory in one "\n".
+// A lone CR stays a CR, a Ctrl-Z ends the data, and lines are read in pieces of a fixed
+// capacity. Every piece knows where it began on disk and how its line ended there, so that a
+// line can be written back over itself with exactly the bytes it had.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/host_files.h"
+
+namespace marvolen {
+
+enum class LineEnd : std::uint8_t { none, lf, crlf };
+
+enum class ReadResult { piece, end, failed };
+
+class TextFile {
+public:
+    using Mode = host::OpenMode;
+
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    TextFile(TextFile&& other) noexcept;
+    TextFile& operator=(TextFile&& other) noexcept;
+    ~TextFile();
+
+    // Opening for update drops a Ctrl-Z that stands as the very last byte of the file.
+    bool open(std::string_view dos_path, Mode mode);
+    bool is_open() const { return fd_ >= 0; }
+    const std::string& host_path() const { return host_path_; }
+
+    // At most capacity - 1 characters, up to and including the next "\n".
+    ReadResult read_piece(std::string& piece, std::size_t capacity);
+    // How the line of the last piece ended on disk; none when the piece has no "\n".
+    LineEnd last_line_end() const { return last_end_; }
+
+    // The byte offset on disk where the next piece begins.
+    std::optional<std::int64_t> tell();
+    bool seek(std::int64_t offset);
+
+    // Writes `text` with every "\n" as CR LF.
+    bool write(std::string_view text);
+    // Writes a piece back over itself: its characters, then the line end it had on disk.
+    bool write_line_as_read(std::string_view piece, LineEnd end);
+
+    bool flush();
+    bool sync();
+    std::optional<mode_t> permission_bits() const;
+    bool set_permission_bits(mode_t bits);
+    // Closes; false when buffered data could not be written or the close failed.
+    bool close();
+
+private:
+    bool fill();
+    bool put(std::string_view bytes);
+
+    int fd_ = -1;
+    Mode mode_ = Mode::read;
+    std::string host_path_;
+
+    std::string in_;            // raw bytes read, not yet consumed from in_at_ on
+    std::size_t in_at_ = 0;
+    std::int64_t in_offset_ = 0;  // disk offset of in_[0]
+    bool at_eof_ = false;       // end of file, or a Ctrl-Z, reached
+    bool failed_ = false;       // a read failed: nothing more is returned
+    LineEnd last_end_ = LineEnd::none;
+
+    std::string out_;            // translated bytes not yet written
+    bool write_failed_ = false;
+};
+
+}  // namespace marvolen
