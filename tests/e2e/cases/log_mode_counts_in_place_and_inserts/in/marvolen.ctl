@@ -1,0 +1,8 @@
+LOG.TXT
+geen
+[
+]
+2
+PATHS.LST
+Geen beschrijving
+AREAS.LST
