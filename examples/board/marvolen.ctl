@@ -1,0 +1,8 @@
+LOGS\MAILER.LOG
+LOGS\BOARD.LOG
+[
+]
+2
+PATHS.LST
+Geen beschrijving
+AREAS.LST
