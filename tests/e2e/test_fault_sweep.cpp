@@ -1,0 +1,499 @@
+// Every fault point of every mode: each run makes one file operation fail (the N-th call of one
+// kind, for every N that the mode's run reaches) and must still leave each FILES.BBS either as it
+// was or exactly as intended, print one of the outputs the program defines for that failure, and
+// end with the exit code that belongs to it.
+//
+// The allowed outcomes are built from the normal run: a run is a row of segments (the start-up,
+// a scanned log, an area walk), each with its normal form and the forms a failure gives it. A
+// single fault makes at most one segment deviate; a deviation either lets the run go on or ends it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::dos;
+using e2e::FileTree;
+
+// What a file must hold after a run; files not named must be exactly as before, and no file that
+// is not named may appear.
+struct FileRule {
+    enum Kind { equals, absent, any } kind = equals;
+    std::string bytes;
+};
+using FileRules = std::map<std::string, FileRule>;
+
+FileRule holds(std::string bytes) { return {FileRule::equals, std::move(bytes)}; }
+FileRule anything() { return {FileRule::any, ""}; }
+
+struct Allowed {
+    std::string out;
+    int exit = 0;
+    FileRules files;
+};
+
+struct Variant {
+    std::string text;
+    FileRules files;
+    bool ends_run = false;  // nothing of the later segments follows
+    int exit = 0;           // the exit code when it ends the run
+};
+
+// The first variant is the normal form.
+using Segment = std::vector<Variant>;
+
+void merge(FileRules& into, const FileRules& from) {
+    for (const auto& [path, rule] : from) into[path] = rule;
+}
+
+std::vector<Allowed> combine(const std::vector<Segment>& segments) {
+    std::vector<Allowed> allowed;
+    Allowed normal;
+    for (const auto& segment : segments) {
+        normal.out += segment.front().text;
+        merge(normal.files, segment.front().files);
+    }
+    allowed.push_back(normal);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        for (std::size_t v = 1; v < segments[i].size(); ++v) {
+            const Variant& deviant = segments[i][v];
+            Allowed a;
+            for (std::size_t j = 0; j < i; ++j) {
+                a.out += segments[j].front().text;
+                merge(a.files, segments[j].front().files);
+            }
+            a.out += deviant.text;
+            merge(a.files, deviant.files);
+            if (deviant.ends_run) {
+                a.exit = deviant.exit;
+            } else {
+                for (std::size_t j = i + 1; j < segments.size(); ++j) {
+                    a.out += segments[j].front().text;
+                    merge(a.files, segments[j].front().files);
+                }
+            }
+            allowed.push_back(a);
+        }
+    }
+    return allowed;
+}
+
+// Start-up: the banner, or one of the failures that end the run before it.
+Segment startup() {
+    return {{std::string(e2e::kBanner), {}},
+            {"Fout bij geheugentoewijzing!.\n", {}, true, 1},
+            {"Configuratiefile niet gevonden", {}, true, 1},
+            {"Kan configuratiefile niet lezen", {}, true, 1}};
+}
+
+// One download of a log: the line printed when it is counted, the list it changes, and what a
+// failure prints instead (with what it leaves behind).
+struct Download {
+    std::string counted;
+    std::string list;
+    std::string list_after;
+    std::vector<Variant> failures;
+};
+
+const std::string kTellFailed = " >> Kan filepointer niet saven!\n";
+const std::string kSeekFailed = " >> Kan filenaam niet vinden!\n";
+const std::string kRewriteFailed = " >> Kan regel niet herschrijven!\n";
+const std::string kRenameFailed = " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n";
+
+// An entry with a counter: the list not opened or not read (nothing printed), or its offset,
+// the seek or the write failing. The list stays as it was in every case.
+std::vector<Variant> in_place_failures() {
+    return {{"", {}}, {kTellFailed, {}}, {kSeekFailed, {}}, {kRewriteFailed, {}}};
+}
+
+// An entry without a counter: the lookup's failures, then those of the rewrite through the copy.
+// A copy that failed may stay behind in any state; after a failed rename it is the whole new list.
+std::vector<Variant> insertion_failures(const std::string& dos_list, const std::string& dos_backup,
+                                        const std::string& backup, const std::string& list_after) {
+    return {{"", {}},
+            {kTellFailed, {}},
+            {" >> Kan " + dos_list + " niet openen!", {}},
+            {" >> Kan " + dos_backup + " niet openen!\n", {}},
+            {kRewriteFailed, {{backup, anything()}}},
+            {kRenameFailed, {{backup, holds(list_after)}}}};
+}
+
+std::string header(const std::string& log) { return "Lezen van : " + log + "\n\n"; }
+
+// A scanned log: missing, ended early by a failed read, or one download failing.
+Segment scanned_log(const std::string& log, const std::vector<Download>& downloads) {
+    auto counted_range = [&](std::size_t from, std::size_t to, Variant& v) {
+        for (std::size_t i = from; i < to; ++i) {
+            v.text += downloads[i].counted;
+            v.files[downloads[i].list] = holds(downloads[i].list_after);
+        }
+    };
+    Segment segment;
+    Variant normal{header(log), {}};
+    counted_range(0, downloads.size(), normal);
+    normal.text += "\n\n";
+    segment.push_back(normal);
+    segment.push_back({"\n >> Kan " + log + " niet vinden \n", {}});
+    for (std::size_t k = 0; k < downloads.size(); ++k) {
+        Variant early{header(log), {}};
+        counted_range(0, k, early);
+        early.text += "\n\n";
+        segment.push_back(early);
+    }
+    for (std::size_t j = 0; j < downloads.size(); ++j) {
+        for (const Variant& failure : downloads[j].failures) {
+            Variant v{header(log), {}};
+            counted_range(0, j, v);
+            v.text += failure.text;
+            merge(v.files, failure.files);
+            if (failure.ends_run) {
+                v.ends_run = true;
+                v.exit = failure.exit;
+            } else {
+                counted_range(j + 1, downloads.size(), v);
+                v.text += "\n\n";
+            }
+            segment.push_back(v);
+        }
+    }
+    return segment;
+}
+
+// One area of the walk; a missing list has no `list_after`.
+struct Area {
+    std::string dos_list;
+    std::string list;
+    std::string dos_backup;
+    std::string backup;
+    std::string list_after;
+    bool missing = false;
+};
+
+std::string area_line(const Area& area) {
+    return "\n" + area.dos_list + (area.missing ? " >> Niet gevonden!" : "");
+}
+
+// The walk and the dispatch's closing line end: the area list missing, the walk ended early by
+// a failed read of it, or one list failing (not found goes on; every other failure ends the walk).
+Segment walk(const std::string& walk_header, const std::string& area_list,
+             const std::vector<Area>& areas) {
+    auto done_range = [&](std::size_t from, std::size_t to, Variant& v) {
+        for (std::size_t i = from; i < to; ++i) {
+            v.text += area_line(areas[i]);
+            if (!areas[i].missing) v.files[areas[i].list] = holds(areas[i].list_after);
+        }
+    };
+    Segment segment;
+    Variant normal{walk_header, {}};
+    done_range(0, areas.size(), normal);
+    normal.text += "\n";
+    segment.push_back(normal);
+    segment.push_back({"\n >> Kan " + area_list + " niet vinden \n", {}, true, 1});
+    for (std::size_t k = 0; k < areas.size(); ++k) {
+        Variant early{walk_header, {}};
+        done_range(0, k, early);
+        early.text += "\n";
+        segment.push_back(early);
+    }
+    for (std::size_t j = 0; j < areas.size(); ++j) {
+        const Area& area = areas[j];
+        if (area.missing) continue;
+        Variant prefix{walk_header, {}};
+        done_range(0, j, prefix);
+        prefix.text += "\n" + area.dos_list;
+
+        Variant not_found = prefix;
+        not_found.text += " >> Niet gevonden!";
+        done_range(j + 1, areas.size(), not_found);
+        not_found.text += "\n";
+        segment.push_back(not_found);
+
+        Variant no_backup = prefix;
+        no_backup.text += " >> Kan " + area.dos_backup + " niet openen!\n\n";
+        segment.push_back(no_backup);
+
+        Variant write_failed = prefix;
+        write_failed.text += kRewriteFailed + "\n";
+        write_failed.files[area.backup] = anything();
+        segment.push_back(write_failed);
+
+        Variant rename_failed = prefix;
+        rename_failed.text += kRenameFailed + "\n";
+        rename_failed.files[area.backup] = holds(area.list_after);
+        segment.push_back(rename_failed);
+    }
+    return segment;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The boards.
+
+std::string settings(const std::string& second_log) {
+    return e2e::ctl("LOG1.TXT", second_log, "[", "]", "2", "PATHS.LST", "Geen beschrijving",
+                    "AREAS.LST");
+}
+
+struct Board {
+    std::string name;
+    std::vector<std::string> args;
+    FileTree files;
+    std::vector<Segment> segments;
+};
+
+Board in_place_board() {
+    Board b;
+    b.name = "log mode, counts in place";
+    b.files = {
+        {"marvolen.ctl", settings("LOG2.TXT")},
+        {"LOG1.TXT", dos({"12:00 Sent C:\\FILES\\A\\BAR.ZIP"})},
+        {"LOG2.TXT", dos({"12:05 Sent C:\\FILES\\B\\ZAP.LZH"})},
+        {"FILES/A/FILES.BBS",
+         dos({"FOO.ZIP      [07] Foo program", " more about foo", "BAR.ZIP      [12] Bar tool"})},
+        {"FILES/B/FILES.BBS", dos({"ZAP.LZH      [41] Zapper"})},
+    };
+    Download bar{"BAR.ZIP      [13] Bar tool\n", "FILES/A/FILES.BBS",
+                 dos({"FOO.ZIP      [07] Foo program", " more about foo",
+                      "BAR.ZIP      [13] Bar tool"}),
+                 in_place_failures()};
+    Download zap{"ZAP.LZH      [42] Zapper\n", "FILES/B/FILES.BBS", dos({"ZAP.LZH      [42] Zapper"}),
+                 in_place_failures()};
+    b.segments = {startup(), scanned_log("LOG1.TXT", {bar}), scanned_log("LOG2.TXT", {zap})};
+    return b;
+}
+
+Board insertion_board() {
+    Board b;
+    b.name = "log mode, inserts counters";
+    b.files = {
+        {"marvolen.ctl", settings("geen")},
+        {"LOG1.TXT", dos({"12:00 Sent C:\\FILES\\A\\NEW.ZIP", "12:01 Sent C:\\FILES\\B\\SOLO.ARJ"})},
+        {"FILES/A/FILES.BBS",
+         dos({"README.TXT   [03] Read me first", "NEW.ZIP      A new program",
+              " second line of its description", "", "OLD.ZIP      [99] Old program"})},
+        // The last entry has only its name and no line end.
+        {"FILES/B/FILES.BBS", dos({"TOOL.EXE     [01] Tool"}) + "SOLO.ARJ"},
+    };
+    std::string a_after = dos({"README.TXT   [03] Read me first", "NEW.ZIP      [01] A new program",
+                               " second line of its description", "",
+                               "OLD.ZIP      [99] Old program"});
+    std::string b_after = dos({"TOOL.EXE     [01] Tool", "SOLO.ARJ     [01] Geen beschrijving"});
+    Download fresh{"NEW.ZIP      [01] A new program\n", "FILES/A/FILES.BBS", a_after,
+                   insertion_failures("C:\\FILES\\A\\FILES.BBS", "C:\\FILES\\A\\FILES.BAK",
+                                      "FILES/A/FILES.BAK", a_after)};
+    Download solo{"SOLO.ARJ     [01] Geen beschrijving\n", "FILES/B/FILES.BBS", b_after,
+                  insertion_failures("C:\\FILES\\B\\FILES.BBS", "C:\\FILES\\B\\FILES.BAK",
+                                     "FILES/B/FILES.BAK", b_after)};
+    b.segments = {startup(), scanned_log("LOG1.TXT", {fresh, solo})};
+    return b;
+}
+
+Board request_path_board() {
+    Board b;
+    b.name = "log mode, request-path search";
+    b.files = {
+        {"marvolen.ctl", settings("geen")},
+        {"LOG1.TXT", dos({"+ 12:00 Z-SEND/32: ZAP.LZH"})},
+        {"PATHS.LST", dos({"; where requested files lie", "Request path       C:\\FILES\\A\\",
+                           "Request path       C:\\FILES\\B\\"})},
+        {"FILES/A/FILES.BBS", dos({"FOO.ZIP      [07] Foo program", " more about foo"})},
+        {"FILES/B/FILES.BBS", dos({"ZAP.LZH      [41] Zapper"})},
+    };
+    std::string b_after = dos({"ZAP.LZH      [42] Zapper"});
+    std::vector<Variant> failures = in_place_failures();
+    // The first directory's offset failing only passes it over: the second still counts.
+    failures.push_back({kTellFailed + "ZAP.LZH      [42] Zapper\n", {{"FILES/B/FILES.BBS", holds(b_after)}}});
+    failures.push_back({"\n >> Kan PATHS.LST niet vinden \n", {}, true, 1});
+    Download zap{"ZAP.LZH      [42] Zapper\n", "FILES/B/FILES.BBS", b_after, failures};
+    b.segments = {startup(), scanned_log("LOG1.TXT", {zap})};
+    return b;
+}
+
+const std::string kAreaList = dos({"C:\\FILES\\A\\ Area A, the main one", "C:\\FILES\\B\\ no list here",
+                                   "C:\\FILES\\C\\"});
+
+std::vector<Area> areas(const std::string& a_after, const std::string& c_after) {
+    return {{"C:\\FILES\\A\\FILES.BBS", "FILES/A/FILES.BBS", "C:\\FILES\\A\\FILES.BAK",
+             "FILES/A/FILES.BAK", a_after},
+            {"C:\\FILES\\B\\FILES.BBS", "FILES/B/FILES.BBS", "C:\\FILES\\B\\FILES.BAK",
+             "FILES/B/FILES.BAK", "", true},
+            {"C:\\FILES\\C\\FILES.BBS", "FILES/C/FILES.BBS", "C:\\FILES\\C\\FILES.BAK",
+             "FILES/C/FILES.BAK", c_after}};
+}
+
+Board all_board() {
+    Board b;
+    b.name = "all";
+    b.args = {"all"};
+    b.files = {
+        {"marvolen.ctl", settings("geen")},
+        {"AREAS.LST", kAreaList},
+        {"FILES/A/FILES.BBS", dos({"FOO.ZIP      [07] Foo program", " more about foo",
+                                   "BAR.ZIP      Bar tool", "", "SHORT.TXT"})},
+        {"FILES/C/FILES.BBS", dos({"ZAP.LZH      Zapper"})},
+    };
+    std::string a_after = dos({"FOO.ZIP      [07] Foo program", " more about foo",
+                               "BAR.ZIP      [00] Bar tool", "",
+                               "SHORT.TXT    [00] Geen beschrijving"});
+    std::string c_after = dos({"ZAP.LZH      [00] Zapper"});
+    b.segments = {startup(),
+                  walk("Invoegen counters voor: \n", "AREAS.LST", areas(a_after, c_after))};
+    return b;
+}
+
+Board strip_board() {
+    Board b;
+    b.name = "strip";
+    b.args = {"strip"};
+    b.files = {
+        {"marvolen.ctl", settings("geen")},
+        {"AREAS.LST", kAreaList},
+        {"FILES/A/FILES.BBS", dos({"=== [Nieuw] ===", "FOO.ZIP      [07] Foo program",
+                                   " more about foo", "BAR.ZIP      Bar tool"})},
+        {"FILES/C/FILES.BBS", dos({"ZAP.LZH      [42] Zapper"})},
+    };
+    std::string a_after = dos({"=== [Nieuw] ===", "FOO.ZIP      Foo program", " more about foo",
+                               "BAR.ZIP      Bar tool"});
+    std::string c_after = dos({"ZAP.LZH      Zapper"});
+    b.segments = {startup(),
+                  walk("Verwijderen counters voor: \n", "AREAS.LST", areas(a_after, c_after))};
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running and judging.
+
+constexpr const char* kKinds[] = {"open",  "read", "write",  "flush",  "sync", "close",
+                                  "tell",  "seek", "rename", "remove", "alloc"};
+
+// Every call of these kinds is checked where it is made: its failure must show. (An open or a
+// read may fail unseen: a list that was missing anyway, the read that only finds the end.)
+bool must_show(std::string_view kind) {
+    for (std::string_view checked : {"write", "flush", "sync", "rename", "tell", "seek", "alloc"})
+        if (kind == checked) return true;
+    return false;
+}
+
+// Why an outcome is not this allowed one, or "" when it is.
+std::string mismatch(const e2e::Outcome& got, const FileTree& before, const Allowed& want) {
+    if (got.out != want.out) return "output differs";
+    if (got.exit_code != want.exit) return "exit code " + std::to_string(got.exit_code);
+    FileRules rules;
+    for (const auto& [path, bytes] : before) rules[path] = holds(bytes);
+    merge(rules, want.files);
+    for (const auto& [path, rule] : rules) {
+        auto it = got.after.find(path);
+        if (rule.kind == FileRule::absent) {
+            if (it != got.after.end()) return path + " must not exist";
+            continue;
+        }
+        if (it == got.after.end()) {
+            if (rule.kind == FileRule::any) continue;
+            return path + " is missing";
+        }
+        if (rule.kind == FileRule::equals && it->second != rule.bytes)
+            return path + " holds:\n" + e2e::visible(it->second);
+    }
+    for (const auto& [path, bytes] : got.after)
+        if (!rules.count(path)) return "unexpected file " + path;
+    return "";
+}
+
+e2e::Case case_for(const Board& board, const std::map<std::string, std::string>& env) {
+    e2e::Case c;
+    c.name = board.name;
+    c.args = board.args;
+    c.files = board.files;
+    c.env = env;
+    c.env["MARVOLEN_DRIVE_C"] = "@DIR@";
+    c.faulty = true;
+    return c;
+}
+
+// Checks one run against every allowed outcome; true when one fits.
+bool judge(const Board& board, const std::vector<Allowed>& allowed, const std::string& fault,
+           bool& deviated) {
+    e2e::Outcome got = e2e::run_case(case_for(board, {{"MARVOLEN_FAULT", fault}}));
+    EXPECT_EQ(got.err, "") << board.name << ", fault " << fault;
+    std::string first_reason;
+    for (std::size_t i = 0; i < allowed.size(); ++i) {
+        std::string reason = mismatch(got, board.files, allowed[i]);
+        if (reason.empty()) {
+            deviated = i != 0;
+            return true;
+        }
+        if (i == 0) first_reason = reason;
+    }
+    std::string shown;
+    for (const auto& a : allowed) shown += "---\n" + e2e::visible(a.out) + "\n";
+    ADD_FAILURE() << board.name << ", fault " << fault << ": no allowed outcome fits (normal run: "
+                  << first_reason << ", exit " << got.exit_code << ")\noutput:\n"
+                  << e2e::visible(got.out) << "\nallowed outputs:\n"
+                  << shown;
+    return false;
+}
+
+std::map<std::string, long> calls_made(const Board& board) {
+    fs::path report = fs::temp_directory_path() /
+                      ("marvolen-fault-report-" + std::to_string(::getpid()) + ".txt");
+    e2e::Outcome got =
+        e2e::run_case(case_for(board, {{"MARVOLEN_FAULT_REPORT", report.string()}}));
+    // Without a fault the run must be exactly the normal one.
+    Allowed normal = combine(board.segments).front();
+    EXPECT_EQ(mismatch(got, board.files, normal), "") << board.name << ", no fault:\n"
+                                                      << e2e::visible(got.out);
+    std::map<std::string, long> calls;
+    std::ifstream in(report);
+    std::string kind;
+    long count = 0;
+    while (in >> kind >> count) calls[kind] = count;
+    fs::remove(report);
+    return calls;
+}
+
+void sweep(const Board& board) {
+    std::vector<Allowed> allowed = combine(board.segments);
+    std::map<std::string, long> calls = calls_made(board);
+    ASSERT_FALSE(calls.empty()) << "the fault report was not written";
+    long points = 0;
+    long deviating = 0;
+    std::string per_kind;
+    for (const char* kind : kKinds) {
+        long count = calls[kind];
+        per_kind += std::string(" ") + kind + "=" + std::to_string(count);
+        for (long n = 1; n <= count; ++n) {
+            bool deviated = false;
+            std::string fault = std::string(kind) + ":" + std::to_string(n);
+            if (judge(board, allowed, fault, deviated) && must_show(kind)) {
+                EXPECT_TRUE(deviated) << board.name << ", fault " << fault
+                                      << " was passed over: the run looks like one without it";
+            }
+            ++points;
+            if (deviated) ++deviating;
+        }
+    }
+    ::testing::Test::RecordProperty("fault_points", std::to_string(points));
+    std::printf("[ fault sweep ] %s: %ld fault points (%ld changed the outcome);%s\n",
+                board.name.c_str(), points, deviating, per_kind.c_str());
+    EXPECT_GT(points, 0);
+}
+
+TEST(FaultSweep, LogModeCountInPlace) { sweep(in_place_board()); }
+TEST(FaultSweep, LogModeInsertion) { sweep(insertion_board()); }
+TEST(FaultSweep, LogModeRequestPathSearch) { sweep(request_path_board()); }
+TEST(FaultSweep, All) { sweep(all_board()); }
+TEST(FaultSweep, Strip) { sweep(strip_board()); }
+
+}  // namespace
