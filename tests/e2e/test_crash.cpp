@@ -1,0 +1,334 @@
+// A run killed at any moment leaves every FILES.BBS in place and whole: the old list or the new
+// one, never a mix, a torn copy or no list at all. A board large enough to take a while is
+// rewritten, and the run is killed with SIGKILL at moments spread over its length.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Bounds for each of the two tests: kills, and time from the start of the test program.
+constexpr int kKillsPerMode = 20;
+constexpr auto kTimeBudget = std::chrono::seconds(25);
+
+const Clock::time_point kStarted = Clock::now();
+
+bool over_budget() { return Clock::now() - kStarted > kTimeBudget; }
+
+fs::path make_temp_dir() {
+    std::string pattern = (fs::temp_directory_path() / "marvolen-crash-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return fs::path(pattern);
+}
+
+void write_tree(const fs::path& dir, const e2e::FileTree& tree) {
+    for (const auto& [path, bytes] : tree) {
+        fs::create_directories((dir / path).parent_path());
+        std::ofstream out(dir / path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+e2e::FileTree read_tree(const fs::path& dir) {
+    e2e::FileTree tree;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        tree[fs::relative(entry.path(), dir).generic_string()] = bytes.str();
+    }
+    return tree;
+}
+
+enum class RunEnd { killed, finished };
+
+// Runs the product in `dir`, killing it after `delay` unless it has ended by then.
+RunEnd run_and_kill(const fs::path& dir, const std::vector<std::string>& args,
+                    std::chrono::microseconds delay) {
+    std::string binary = e2e::binary_path(false);
+    std::string drive = "MARVOLEN_DRIVE_C=" + dir.string();
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int null_fd = ::open("/dev/null", O_RDWR);
+        ::dup2(null_fd, 0);
+        ::dup2(null_fd, 1);
+        ::dup2(null_fd, 2);
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::string path = "PATH=/usr/bin:/bin";
+        std::vector<char*> envp{path.data(), drive.data()};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* v = std::getenv(keep)) envp.push_back(::strdup((std::string(keep) + "=" + v).c_str()));
+        envp.push_back(nullptr);
+        ::alarm(120);
+        ::execve(binary.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (delay.count() >= 0) {
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return RunEnd::killed;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the run ended abnormally, status " + std::to_string(status));
+    return RunEnd::finished;
+}
+
+// Runs to the end and tells how long that took.
+std::chrono::microseconds full_run(const fs::path& dir, const std::vector<std::string>& args) {
+    auto start = Clock::now();
+    run_and_kill(dir, args, std::chrono::microseconds(-1));
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string entry_name(int index) {
+    char name[16];
+    std::snprintf(name, sizeof name, "E%05d.ZIP", index);
+    return name;
+}
+
+// An entry line: the name padded to its 13-character column, then the description.
+std::string entry_line(int list, int index) {
+    std::string line = entry_name(index);
+    line.resize(13, ' ');
+    return line + "Entry " + std::to_string(index) + " of list " + std::to_string(list) +
+           ", a program for the board";
+}
+
+std::string with_field(const std::string& line, const std::string& field) {
+    return line.substr(0, 13) + field + line.substr(13);
+}
+
+std::string settings() {
+    return e2e::ctl("LOG.TXT", "geen", "[", "]", "2", "PATHS.LST", "Geen beschrijving",
+                    "AREAS.LST");
+}
+
+std::string list_path(int list) { return "FILES/L" + std::to_string(list) + "/FILES.BBS"; }
+
+// Checks the tree a killed run left: every list whole and one of its versions; a copy may
+// remain beside it, nothing else may appear. Tells how many copies remained.
+int expect_lists_whole(const e2e::FileTree& before, const e2e::FileTree& after, int lists,
+                        const std::function<bool(int, const std::string&)>& is_version,
+                        const std::string& when) {
+    for (int list = 0; list < lists; ++list) {
+        auto it = after.find(list_path(list));
+        if (it == after.end()) {
+            ADD_FAILURE() << when << ": " << list_path(list) << " is missing";
+            continue;
+        }
+        EXPECT_TRUE(is_version(list, it->second))
+            << when << ": " << list_path(list) << " is neither a version before nor after ("
+            << it->second.size() << " bytes)";
+    }
+    int copies = 0;
+    for (const auto& [path, bytes] : after) {
+        if (path.size() > 9 && path.substr(path.size() - 9) == "FILES.BAK") {
+            ++copies;
+            continue;
+        }
+        if (path.size() > 9 && path.substr(path.size() - 9) == "FILES.BBS") continue;
+        auto was = before.find(path);
+        if (was == before.end()) ADD_FAILURE() << when << ": unexpected file " << path;
+        else EXPECT_EQ(bytes, was->second) << when << ": " << path << " changed";
+    }
+    return copies;
+}
+
+std::chrono::microseconds kill_moment(std::chrono::microseconds full, int kill) {
+    return full * (2 * kill + 1) / (2 * kKillsPerMode);
+}
+
+void report(const std::string& mode, int kills, int landed, int torn_copies,
+            std::chrono::microseconds full) {
+    ::testing::Test::RecordProperty("kills", std::to_string(kills));
+    ::testing::Test::RecordProperty("kills_during_run", std::to_string(landed));
+    std::printf("[ crash ] %s: %d kills survived, %d of them while the run was working, %d left "
+                "a copy behind (a whole run takes %lld ms)\n",
+                mode.c_str(), kills, landed, torn_copies,
+                static_cast<long long>(full.count() / 1000));
+}
+
+// `all` over eight areas of 12,000 lines each.
+TEST(CrashSafety, AllKilledAtAnyMoment) {
+    constexpr int kLists = 8;
+    constexpr int kEntries = 12000;
+    e2e::FileTree before{{"marvolen.ctl", settings()}};
+    std::vector<std::string> old_lists, new_lists;
+    std::string areas;
+    for (int list = 0; list < kLists; ++list) {
+        std::vector<std::string> old_lines, new_lines;
+        for (int i = 0; i < kEntries; ++i) {
+            std::string line = entry_line(list, i);
+            if (i % 7 == 0) {
+                // Counted already: left as it is.
+                old_lines.push_back(with_field(line, "[07] "));
+                new_lines.push_back(old_lines.back());
+            } else {
+                old_lines.push_back(line);
+                new_lines.push_back(with_field(line, "[00] "));
+            }
+            if (i % 5 == 0) {
+                old_lines.push_back("             more about entry " + std::to_string(i));
+                new_lines.push_back(old_lines.back());
+            }
+        }
+        old_lists.push_back(join_lines(old_lines));
+        new_lists.push_back(join_lines(new_lines));
+        before[list_path(list)] = old_lists.back();
+        areas += "C:\\FILES\\L" + std::to_string(list) + "\\ area " + std::to_string(list) + "\r\n";
+    }
+    before["AREAS.LST"] = areas;
+
+    // One complete run on a copy: the new version of every list, and how long a run takes.
+    fs::path dir = make_temp_dir();
+    write_tree(dir, before);
+    auto full = full_run(dir, {"all"});
+    e2e::FileTree done = read_tree(dir);
+    for (int list = 0; list < kLists; ++list)
+        ASSERT_EQ(done[list_path(list)], new_lists[list]) << "complete run, " << list_path(list);
+    fs::remove_all(dir);
+
+    auto is_version = [&](int list, const std::string& bytes) {
+        return bytes == old_lists[list] || bytes == new_lists[list];
+    };
+    int kills = 0, landed = 0, copies_left = 0;
+    for (int kill = 0; kill < kKillsPerMode && !over_budget(); ++kill) {
+        dir = make_temp_dir();
+        write_tree(dir, before);
+        RunEnd end = run_and_kill(dir, {"all"}, kill_moment(full, kill));
+        ++kills;
+        if (end == RunEnd::killed) ++landed;
+        std::string when = "kill " + std::to_string(kill) + " after " +
+                           std::to_string(kill_moment(full, kill).count()) + " us";
+        if (expect_lists_whole(before, read_tree(dir), kLists, is_version, when) > 0) ++copies_left;
+
+        // Running again finishes the job, whatever the kill left behind.
+        full_run(dir, {"all"});
+        e2e::FileTree again = read_tree(dir);
+        for (int list = 0; list < kLists; ++list)
+            EXPECT_EQ(again[list_path(list)], new_lists[list]) << when << ", run again";
+        for (const auto& [path, bytes] : again)
+            EXPECT_EQ(path.find("FILES.BAK"), std::string::npos) << when << ", run again: " << path;
+        fs::remove_all(dir);
+    }
+    report("all", kills, landed, copies_left, full);
+    EXPECT_GT(landed, 0) << "no kill met a running program";
+}
+
+// The log mode inserting a first counter, one whole rewrite per download: four lists of
+// 3,000 entries, 50 downloads in each, taken in turns.
+TEST(CrashSafety, LogModeInsertionsKilledAtAnyMoment) {
+    constexpr int kLists = 4;
+    constexpr int kEntries = 3000;
+    constexpr int kDownloads = 50;
+    constexpr int kStride = 29;
+    e2e::FileTree before{{"marvolen.ctl", settings()}};
+    std::vector<std::vector<std::string>> old_lines(kLists);
+    for (int list = 0; list < kLists; ++list) {
+        for (int i = 0; i < kEntries; ++i) old_lines[list].push_back(entry_line(list, i));
+        before[list_path(list)] = join_lines(old_lines[list]);
+    }
+    std::string log;
+    for (int k = 0; k < kDownloads; ++k)
+        for (int list = 0; list < kLists; ++list)
+            log += "12:00 Sent C:\\FILES\\L" + std::to_string(list) + "\\" +
+                   entry_name(k * kStride + 3) + "\r\n";
+    before["LOG.TXT"] = log;
+
+    // After its first k downloads a list holds a counter in exactly those k entries.
+    auto downloads_in = [&](int list, const std::string& bytes) -> int {
+        std::vector<std::string> lines = split_lines(bytes);
+        if (lines.size() != old_lines[list].size()) return -1;
+        int counted = 0;
+        for (int i = 0; i < kEntries; ++i) {
+            bool downloaded = i % kStride == 3 && i / kStride < kDownloads;
+            if (lines[i] == old_lines[list][i]) continue;
+            if (!downloaded || lines[i] != with_field(old_lines[list][i], "[01] ")) return -1;
+            if (i / kStride != counted) return -1;  // not the first k downloads
+            ++counted;
+        }
+        return join_lines(lines) == bytes ? counted : -1;
+    };
+    auto is_version = [&](int list, const std::string& bytes) {
+        return downloads_in(list, bytes) >= 0;
+    };
+
+    fs::path dir = make_temp_dir();
+    write_tree(dir, before);
+    auto full = full_run(dir, {});
+    e2e::FileTree done = read_tree(dir);
+    for (int list = 0; list < kLists; ++list)
+        ASSERT_EQ(downloads_in(list, done[list_path(list)]), kDownloads) << "complete run";
+    fs::remove_all(dir);
+
+    int kills = 0, landed = 0, copies_left = 0;
+    for (int kill = 0; kill < kKillsPerMode && !over_budget(); ++kill) {
+        dir = make_temp_dir();
+        write_tree(dir, before);
+        RunEnd end = run_and_kill(dir, {}, kill_moment(full, kill));
+        ++kills;
+        if (end == RunEnd::killed) ++landed;
+        std::string when = "kill " + std::to_string(kill) + " after " +
+                           std::to_string(kill_moment(full, kill).count()) + " us";
+        e2e::FileTree after = read_tree(dir);
+        if (expect_lists_whole(before, after, kLists, is_version, when) > 0) ++copies_left;
+        // The downloads are taken in turns, so the lists stand at most one download apart.
+        std::set<int> counts;
+        for (int list = 0; list < kLists; ++list)
+            counts.insert(downloads_in(list, after[list_path(list)]));
+        EXPECT_LE(*counts.rbegin() - *counts.begin(), 1) << when;
+        fs::remove_all(dir);
+    }
+    report("log mode, insertions", kills, landed, copies_left, full);
+    EXPECT_GT(landed, 0) << "no kill met a running program";
+}
+
+}  // namespace
