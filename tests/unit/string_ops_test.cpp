@@ -1,13 +1,221 @@
+// The byte-wise text helpers: exact semantics over byte strings, NUL and high bytes included.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "text/string_ops.h"
 
 namespace marvolen {
 namespace {
 
-TEST(FindText, EmptyPatternAndText) {
-    EXPECT_EQ(find_text("", "abc"), 0u);
-    EXPECT_FALSE(find_text("", ""));
+using namespace std::string_view_literals;
+
+constexpr std::optional<std::size_t> kNone = std::nullopt;
+
+struct FindCase {
+    std::string_view pattern, text;
+    std::size_t from;
+    std::optional<std::size_t> found;
+};
+
+TEST(FindText, Table) {
+    const FindCase cases[] = {
+        {"", "abc", 0, 0},
+        {"", "", 0, kNone},          // not even an empty pattern is found in an empty text
+        {"abcd", "abc", 0, kNone},   // a pattern running past the end does not match
+        {"b", "abcb", 0, 1},
+        {"b", "abcb", 2, 3},         // from a later position on
+        {"b", "abcb", 4, kNone},     // from the end: nothing
+        {"cb", "abcb", 0, 2},
+        {"B", "abcb", 0, kNone},     // case counts
+        {"c"sv, "a\0c"sv, 0, 2},     // a NUL does not end the text
+        {"\0c"sv, "a\0c"sv, 0, 1},
+        {"\xe9", "caf\xe9", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "find '" << c.pattern << "' in '" << c.text << "'");
+        EXPECT_EQ(find_text(c.pattern, c.text, c.from), c.found);
+    }
+}
+
+struct RemoveCase {
+    std::string_view pattern, text;
+    bool removed;
+    std::string_view after;
+};
+
+TEST(RemoveFirst, Table) {
+    const RemoveCase cases[] = {
+        {"x", "abc", false, "abc"},
+        {"b", "abcb", true, "acb"},
+        {"ab", "abab", true, "ab"},
+        {"\n", "line\n", true, "line"},
+        {"\0"sv, "a\0b\0"sv, true, "ab\0"sv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "remove '" << c.pattern << "' from '" << c.text << "'");
+        std::string text(c.text);
+        EXPECT_EQ(remove_first(c.pattern, text), c.removed);
+        EXPECT_EQ(text, c.after);
+    }
+}
+
+TEST(RemoveAll, NeverMovesBack) {
+    const RemoveCase cases[] = {
+        {"ab", "abab", true, ""},
+        // The deletion joins an 'a' and a 'b' to the left of where the search resumes: it stays.
+        {"ab", "aabb", true, "ab"},
+        {"ab", "aaabbb", true, "aabb"},
+        {"ab", "xabyab", true, "xy"},
+        {"x", "abc", false, "abc"},
+        {"\n", "line\n", true, "line"},
+        {"\n", "last line", false, "last line"},
+        {"\n", "a\n\nb\n", true, "ab"},
+        {"\r\n", "a\r\r\nb", true, "a\rb"},
+        {"\0"sv, "\0a\0\0b\0"sv, true, "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "remove all '" << c.pattern << "' from '" << c.text
+                                        << "'");
+        std::string text(c.text);
+        EXPECT_EQ(remove_all(c.pattern, text), c.removed);
+        EXPECT_EQ(text, c.after);
+    }
+}
+
+struct TrimCase {
+    std::string_view text, left, right;
+};
+
+TEST(Trim, OnlyTheSixWhiteSpaceCharacters) {
+    const TrimCase cases[] = {
+        {"\t x", "x", "\t x"},
+        {"ab \r", "ab \r", "ab"},
+        {"   ", "", ""},
+        {"", "", ""},
+        {" \t\n\v\f\rx \t\n\v\f\r", "x \t\n\v\f\r", " \t\n\v\f\rx"},
+        {"\t\n\v\f\r ", "", ""},
+        // Look-alikes that are not white space: NUL, other control bytes, and bytes from 128 up
+        // (NEL, no-break space in Latin-1, 0xFF).
+        {"\0x\0"sv, "\0x\0"sv, "\0x\0"sv},
+        {"\x1cx\x1f", "\x1cx\x1f", "\x1cx\x1f"},
+        {"\x85x\x85", "\x85x\x85", "\x85x\x85"},
+        {"\xa0 x \xa0", "\xa0 x \xa0", "\xa0 x \xa0"},
+        {" \xffx\xff ", "\xffx\xff ", " \xffx\xff"},
+        {"\b\x7f", "\b\x7f", "\b\x7f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "trim '" << c.text << "'");
+        std::string left(c.text);
+        EXPECT_EQ(trim_left(left), c.left);
+        std::string right(c.text);
+        EXPECT_EQ(trim_right(right), c.right);
+    }
+}
+
+TEST(Trim, ChainsOnTheSameText) {
+    std::string line = " \t GAME.ZIP \r\n";
+    std::string& cleaned = trim_right(trim_left(line));
+    EXPECT_EQ(&cleaned, &line);
+    EXPECT_EQ(line, "GAME.ZIP");
+}
+
+struct FitCase {
+    std::string_view text;
+    std::size_t width;
+    std::string_view after;
+};
+
+TEST(FitWidth, CutsOrPads) {
+    const FitCase cases[] = {
+        {"abc", 5, "abc  "},
+        {"abcdef", 3, "abc"},
+        {"abc", 3, "abc"},
+        {"", 2, "  "},
+        {"abc", 0, ""},
+        {"a\0c"sv, 2, "a\0"sv},
+        {"GAME.ZIP", 13, "GAME.ZIP     "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fit '" << c.text << "' to " << c.width);
+        std::string text(c.text);
+        EXPECT_EQ(fit_width(text, c.width), c.after);
+    }
+}
+
+struct DropCase {
+    std::string_view text;
+    long count;
+    std::string_view after;
+};
+
+TEST(DropFront, KeepsTheLength) {
+    const DropCase cases[] = {
+        {"abc", 1, "bc "},
+        {"abc", 3, "   "},
+        {"abc", 5, "   "},
+        {"", 3, ""},
+        {"abc", 0, "abc"},
+        {"abc", -2, "abc"},
+        {"\0bc"sv, 1, "bc "},
+        {"[01] x", 5, "x     "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "drop " << c.count << " from '" << c.text << "'");
+        std::string text(c.text);
+        EXPECT_EQ(drop_front(text, c.count), c.after);
+    }
+}
+
+struct CopyCase {
+    std::string_view text;
+    std::size_t start, count;
+    std::string_view copy;
+};
+
+TEST(CopyPart, NeverBeyondTheEnd) {
+    const CopyCase cases[] = {
+        {"abc", 1, 5, "bc"},
+        {"abc", 0, 0, ""},
+        {"abc", 0, 2, "ab"},
+        {"abc", 3, 1, ""},
+        {"abc", 7, 1, ""},
+        {"a\0b"sv, 0, 3, "a\0b"sv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "copy '" << c.text << "' from " << c.start << " for "
+                                        << c.count);
+        EXPECT_EQ(copy_part(c.text, c.start, c.count), c.copy);
+    }
+}
+
+struct CaseFoldCase {
+    std::string_view a, b;
+    bool equal;
+};
+
+TEST(EqualsIgnoringCase, OnlyLettersAToZ) {
+    const CaseFoldCase cases[] = {
+        {"all", "ALL", true},
+        {"Strip", "sTRIP", true},
+        {"geen", "GEEN", true},
+        {"all2", "all", false},
+        {"geen ", "geen", false},
+        {"", "", true},
+        // Pairs that differ only in the bit that separates upper and lower case letters.
+        {"@", "`", false},
+        {"[", "{", false},
+        {"^", "~", false},
+        {"\xc9", "\xe9", false},  // E acute in Latin-1: not a letter A-Z
+        {"a\0"sv, "A\0"sv, true},
+        {"a\0"sv, "A "sv, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.a << "' vs '" << c.b << "'");
+        EXPECT_EQ(equals_ignoring_case(c.a, c.b), c.equal);
+    }
 }
 
 }  // namespace

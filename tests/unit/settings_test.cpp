@@ -1,0 +1,103 @@
+// The record read from marvolen.ctl: values exactly as written, and the two counter templates
+// that only later modes would show.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/settings.h"
+
+namespace marvolen {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "marvolen-ctl-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        old_dir_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_dir_);
+        fs::remove_all(dir_);
+    }
+
+    static void write_ctl(const std::string& bytes) {
+        std::ofstream out("marvolen.ctl", std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+
+    fs::path dir_, old_dir_;
+};
+
+std::string dos_lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+struct SettingsCase {
+    std::string name;
+    std::string ctl;
+    Settings want;
+};
+
+TEST_F(SettingsTest, ValuesAndTemplates) {
+    const std::string name39(39, 'L');
+    const SettingsCase cases[] = {
+        {"two digits",
+         dos_lines({"LOG1.TXT", "LOG2.TXT", "[", "]", "2", "PATHS.LST", "Geen beschrijving",
+                    "AREAS.LST"}),
+         {"LOG1.TXT", "LOG2.TXT", "[", "]", 2, "PATHS.LST", "Geen beschrijving", "AREAS.LST",
+          "[01] ", "[00] "}},
+        {"three digits",
+         dos_lines({"LOG1.TXT", "geen", "(", ")", "3", "P", "D", "A"}),
+         {"LOG1.TXT", "geen", "(", ")", 3, "P", "D", "A", "(001) ", "(000) "}},
+        {"no closing character",
+         dos_lines({"L1", "L2", "#", "", "2", "P", "D", "A"}),
+         {"L1", "L2", "#", "", 2, "P", "D", "A", "#01 ", "#00 "}},
+        {"blanks, tabs and case kept",
+         dos_lines({" Log1.Txt\t", "geen ", "\t", " ", "3", "\tP ", "  Geen\tbeschrijving ", "a "}),
+         {" Log1.Txt\t", "geen ", "\t", " ", 3, "\tP ", "  Geen\tbeschrijving ", "a ", "\t001  ",
+          "\t000  "}},
+        {"bare LF, no line end on the eighth, a ninth never read",
+         "L1\nL2\n[\n]\n2\nP\nD\nA\nignored\n",
+         {"L1", "L2", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
+        {"eighth line without line end", "L1\r\nL2\r\n[\r\n]\r\n2\r\nP\r\nD\r\nA",
+         {"L1", "L2", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
+        // The line end of a 39-character line is read as the next value.
+        {"39 characters shift every later value",
+         dos_lines({name39, "[", "]", "2", "P", "D", "A"}),
+         {name39, "", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
+        {"the rest of a longer line is the next value",
+         dos_lines({name39 + "TAIL", "[", "]", "2", "P", "D", "A"}),
+         {name39, "TAIL", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_ctl(c.ctl);
+        Settings got;
+        SettingsResult result = read_settings(got);
+        ASSERT_EQ(result.status, SettingsStatus::ok);
+        EXPECT_EQ(got.log_name, c.want.log_name);
+        EXPECT_EQ(got.second_log_name, c.want.second_log_name);
+        EXPECT_EQ(got.counter_open, c.want.counter_open);
+        EXPECT_EQ(got.counter_close, c.want.counter_close);
+        EXPECT_EQ(got.counter_digits, c.want.counter_digits);
+        EXPECT_EQ(got.request_list_name, c.want.request_list_name);
+        EXPECT_EQ(got.default_description, c.want.default_description);
+        EXPECT_EQ(got.area_list_name, c.want.area_list_name);
+        EXPECT_EQ(got.new_counter, c.want.new_counter);
+        EXPECT_EQ(got.zero_counter, c.want.zero_counter);
+    }
+}
+
+}  // namespace
+}  // namespace marvolen
