@@ -1,7 +1,9 @@
 // The one place that knows which host the program runs on. DOS paths stay DOS paths in the rest
-// of the program; here they become host paths: backslashes turn into slashes, a drive letter
-// into the directory that MARVOLEN_DRIVE_<letter> names, and each part of the path is looked up
-// ignoring the case of A-Z when its exact spelling does not exist, as DOS would.
+// of the program; here they become host paths. On a POSIX host (host_files_posix.cpp)
+// backslashes turn into slashes, a drive letter into the directory that MARVOLEN_DRIVE_<letter>
+// names, and each part of the path is looked up ignoring the case of A-Z when its exact spelling
+// does not exist, as DOS would. On Windows (host_files_windows.cpp) the system does all of that
+// itself and the path goes to it unchanged.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +11,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace marvolen::host {
 
 enum class OpenMode { read, update, write };
+
+// What a rewritten list carries over from the old one: the permission bits on POSIX, the
+// hidden and system attributes on Windows.
+using PermissionBits = std::uint32_t;
 
 // The host path for a DOS path, or nothing when its drive is not mapped (noted once per drive
 // on standard error). For a file to be created, a last part that matches nothing keeps its
@@ -31,9 +36,10 @@ bool seek_to(int fd, std::int64_t offset);
 bool sync_file(int fd);
 bool close_file(int fd);
 std::optional<std::int64_t> file_size(int fd);
-std::optional<mode_t> permission_bits(int fd);
-bool set_permission_bits(int fd, mode_t bits);
+std::optional<PermissionBits> permission_bits(int fd);
+bool set_permission_bits(int fd, PermissionBits bits);
 bool truncate_file(int fd, std::int64_t size);
+// Reads one byte without moving the position that the next read starts from.
 bool read_byte_at(int fd, std::int64_t offset, char& byte);
 
 // Puts the complete copy in the place of the list in one step: the list's name (or, for a
@@ -42,5 +48,9 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
 
 bool rename_file(std::string_view from_dos, std::string_view to_dos);
 bool remove_file(std::string_view dos_path);
+
+// Makes standard output and standard error carry the program's bytes unchanged: a host that
+// would turn "\n" into CR LF on its own is told not to.
+void prepare_console();
 
 }  // namespace marvolen::host

@@ -209,12 +209,12 @@ bool TextFile::sync() {
     return host::sync_file(fd_);
 }
 
-std::optional<mode_t> TextFile::permission_bits() const {
+std::optional<host::PermissionBits> TextFile::permission_bits() const {
     if (fd_ < 0) return std::nullopt;
     return host::permission_bits(fd_);
 }
 
-bool TextFile::set_permission_bits(mode_t bits) {
+bool TextFile::set_permission_bits(host::PermissionBits bits) {
     return fd_ >= 0 && host::set_permission_bits(fd_, bits);
 }
 

@@ -49,8 +49,8 @@ public:
 
     bool flush();
     bool sync();
-    std::optional<mode_t> permission_bits() const;
-    bool set_permission_bits(mode_t bits);
+    std::optional<host::PermissionBits> permission_bits() const;
+    bool set_permission_bits(host::PermissionBits bits);
     // Closes; false when buffered data could not be written or the close failed.
     bool close();
 

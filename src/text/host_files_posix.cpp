@@ -175,13 +175,15 @@ std::optional<std::int64_t> file_size(int fd) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
-std::optional<mode_t> permission_bits(int fd) {
+std::optional<PermissionBits> permission_bits(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return std::nullopt;
-    return st.st_mode & 07777;
+    return static_cast<PermissionBits>(st.st_mode & 07777);
 }
 
-bool set_permission_bits(int fd, mode_t bits) { return ::fchmod(fd, bits) == 0; }
+bool set_permission_bits(int fd, PermissionBits bits) {
+    return ::fchmod(fd, static_cast<mode_t>(bits)) == 0;
+}
 
 bool truncate_file(int fd, std::int64_t size) {
     if (fault_hits(FaultKind::write)) return false;
@@ -237,5 +239,8 @@ bool remove_file(std::string_view dos_path) {
     if (!path) return false;
     return ::unlink(path->c_str()) == 0;
 }
+
+// A POSIX stream passes its bytes through as they are.
+void prepare_console() {}
 
 }  // namespace marvolen::host

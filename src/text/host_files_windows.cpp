@@ -1,0 +1,222 @@
+// Windows: DOS paths are the system's own. A path goes to the system as it was composed, with
+// its drive letter, backslashes and spelling; the system maps drives and ignores case. Files
+// are opened in binary mode, so the DOS text translation of text_file.cpp is the same code as
+// on every other host.
+#include "text/host_files.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
+#include "text/faults.h"
+
+namespace marvolen::host {
+namespace {
+
+// Every side may read, write, rename or delete a file the program holds open, as on POSIX: a
+// log that is also a list, or a list replaced while another stream still reads it.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Paths are bytes; the system's names are UTF-16. The ANSI code page is what every A function
+// of the system would use, so a name finds the same file here as from any other program, and
+// in a single-byte code page each of the 256 bytes has a character of its own.
+std::wstring wide(std::string_view path) {
+    if (path.empty() || path.size() > INT_MAX) return {};
+    int length = static_cast<int>(path.size());
+    int size = ::MultiByteToWideChar(CP_ACP, 0, path.data(), length, nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring converted(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, path.data(), length, converted.data(), size);
+    return converted;
+}
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// A file on disk that is not a directory; devices (NUL, CON, COM1) and pipes are not files.
+bool is_regular(HANDLE file) {
+    if (::GetFileType(file) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file, &info)) return false;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A stale FILES.BAK that is a link must not redirect the copy into another file.
+void drop_link(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) ::DeleteFileW(path.c_str());
+}
+
+// The file a list's name stands for, under the name it has on disk: a link is followed, and
+// files.bbs stays files.bbs when the copy was written as FILES.BAK. The name as given when the
+// system cannot tell.
+std::wstring final_path(const std::wstring& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return path;
+    std::wstring real(MAX_PATH, L'\0');
+    DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD size = ::GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()), flags);
+    if (size >= real.size()) {
+        real.resize(size);
+        size = ::GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()), flags);
+    }
+    ::CloseHandle(file);
+    if (size == 0 || size >= real.size()) return path;
+    real.resize(size);
+    return real;
+}
+
+}  // namespace
+
+// Windows resolves DOS paths itself; nothing is mapped, so every drive can be reached.
+std::optional<std::string> resolve(std::string_view dos_path) { return std::string(dos_path); }
+
+int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) {
+    if (fault_hits(FaultKind::open)) return -1;
+    if (host_path != nullptr) *host_path = std::string(dos_path);
+    std::wstring path = wide(dos_path);
+
+    DWORD access = GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    int flags = _O_RDONLY;
+    if (mode == OpenMode::update) {
+        access = GENERIC_READ | GENERIC_WRITE;
+        flags = _O_RDWR;
+    }
+    if (mode == OpenMode::write) {
+        drop_link(path);
+        access = GENERIC_WRITE;
+        disposition = CREATE_ALWAYS;
+        flags = _O_WRONLY;
+    }
+    HANDLE file = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (!is_regular(file)) {
+        ::CloseHandle(file);
+        return -1;
+    }
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
+    if (fd < 0) ::CloseHandle(file);
+    return fd;
+}
+
+long read_bytes(int fd, char* into, std::size_t size) {
+    if (fault_hits(FaultKind::read)) return -1;
+    unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+    return ::_read(fd, into, chunk);
+}
+
+bool write_bytes(int fd, const char* bytes, std::size_t size) {
+    if (fault_hits(FaultKind::write)) return false;
+    while (size > 0) {
+        unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+        int put = ::_write(fd, bytes, chunk);
+        if (put <= 0) return false;
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool seek_to(int fd, std::int64_t offset) {
+    if (fault_hits(FaultKind::seek)) return false;
+    return ::_lseeki64(fd, offset, SEEK_SET) == offset;
+}
+
+bool sync_file(int fd) {
+    if (fault_hits(FaultKind::sync)) return false;
+    return ::FlushFileBuffers(handle_of(fd)) != 0;
+}
+
+bool close_file(int fd) {
+    if (fault_hits(FaultKind::close)) {
+        ::_close(fd);
+        return false;
+    }
+    return ::_close(fd) == 0;
+}
+
+std::optional<std::int64_t> file_size(int fd) {
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(handle_of(fd), &size)) return std::nullopt;
+    return static_cast<std::int64_t>(size.QuadPart);
+}
+
+// Windows has no permission bits; what marks a list for the system is hidden and system.
+std::optional<PermissionBits> permission_bits(int fd) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle_of(fd), &info)) return std::nullopt;
+    return static_cast<PermissionBits>(info.dwFileAttributes &
+                                       (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+}
+
+bool set_permission_bits(int fd, PermissionBits bits) {
+    HANDLE file = handle_of(fd);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file, &info)) return false;
+    DWORD attributes = info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
+    if ((attributes | bits) == attributes) return true;
+    FILE_BASIC_INFO basic{};  // times left at zero stay as they are
+    basic.FileAttributes = attributes | bits;
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+bool truncate_file(int fd, std::int64_t size) {
+    if (fault_hits(FaultKind::write)) return false;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    return ::SetFileInformationByHandle(handle_of(fd), FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+bool read_byte_at(int fd, std::int64_t offset, char& byte) {
+    if (fault_hits(FaultKind::read)) return false;
+    // A read at an offset moves the position of a plain handle, so it is put back afterwards.
+    std::int64_t position = ::_lseeki64(fd, 0, SEEK_CUR);
+    if (position < 0 || ::_lseeki64(fd, offset, SEEK_SET) != offset) return false;
+    bool ok = ::_read(fd, &byte, 1) == 1;
+    return ::_lseeki64(fd, position, SEEK_SET) == position && ok;
+}
+
+// One MoveFileExW replaces the list: the old list stays whole until the new one takes its
+// name, and stays in place when the move fails.
+bool replace(const std::string& copy_host_path, const std::string& list_host_path) {
+    if (fault_hits(FaultKind::rename)) return false;
+    std::wstring copy = wide(copy_host_path);
+    std::wstring target = final_path(wide(list_host_path));
+    return ::MoveFileExW(copy.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool rename_file(std::string_view from_dos, std::string_view to_dos) {
+    if (fault_hits(FaultKind::rename)) return false;
+    std::wstring from = wide(from_dos);
+    std::wstring to = wide(to_dos);
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool remove_file(std::string_view dos_path) {
+    if (fault_hits(FaultKind::remove)) return false;
+    return ::DeleteFileW(wide(dos_path).c_str()) != 0;
+}
+
+// The C runtime would write every "\n" as CR LF; the program's output is the same bytes on
+// every host.
+void prepare_console() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace marvolen::host
