@@ -133,7 +133,9 @@ Outcome run_case(const Case& c) {
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
          ++it) {
         std::string relative = fs::relative(it->path(), dir).generic_string();
-        if (it->is_symlink()) outcome.link_paths.push_back(relative);
+        // fs::relative resolves a link to its target; the link's own path is lexical.
+        if (it->is_symlink())
+            outcome.link_paths.push_back(it->path().lexically_relative(dir).generic_string());
         if (it->is_regular_file()) outcome.after[relative] = read_file(it->path());
     }
     if (std::getenv("MARVOLEN_KEEP_E2E") == nullptr) fs::remove_all(dir);

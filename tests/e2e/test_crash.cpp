@@ -129,9 +129,8 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 std::string entry_name(int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, "E%05d.ZIP", index);
-    return name;
+    std::string digits = std::to_string(index);
+    return "E" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits + ".ZIP";
 }
 
 // An entry line: the name padded to its 13-character column, then the description.
