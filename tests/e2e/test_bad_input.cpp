@@ -105,19 +105,19 @@ TEST(BadInput, RandomBytesInALog) {
         dos({"FOO.ZIP      [07] Foo \x00 program \xe9\xff"s, "BAR.ZIP      [12] Bar tool"});
     c.expected_stdout =
         std::string(kBanner) + scan("LOG1.TXT", "FOO.ZIP      [08] Foo \x00 program \xe9\xff\n"s);
-    c.changed = {{"FILES/A/FILES.BBS",
-                  dos({"FOO.ZIP      [08] Foo \x00 program \xe9\xff"s, "BAR.ZIP      [12] Bar tool"})}};
+    c.changed = {{"FILES/A/FILES.BBS", dos({"FOO.ZIP      [08] Foo \x00 program \xe9\xff"s,
+                                            "BAR.ZIP      [12] Bar tool"})}};
     expect_bad_input(c);
 
     // The same bytes in a list: a NUL or a high byte is a character like any other.
     Case all = board("NUL and bytes over 127 in a list, all", {"all"});
     all.files["AREAS.LST"] = dos({"C:\\FILES\\A\\"});
-    all.files["FILES/A/FILES.BBS"] = dos({"FOO.ZIP      Foo \x00 program \xe9\xff"s, "\x00\xe9.ZIP"s});
+    all.files["FILES/A/FILES.BBS"] =
+        dos({"FOO.ZIP      Foo \x00 program \xe9\xff"s, "\x00\xe9.ZIP"s});
     all.expected_stdout =
         std::string(kBanner) + "Invoegen counters voor: \n" + "\nC:\\FILES\\A\\FILES.BBS" + "\n";
-    all.changed = {{"FILES/A/FILES.BBS",
-                    dos({"FOO.ZIP      [00] Foo \x00 program \xe9\xff"s,
-                         "\x00\xe9.ZIP       [00] Geen beschrijving"s})}};
+    all.changed = {{"FILES/A/FILES.BBS", dos({"FOO.ZIP      [00] Foo \x00 program \xe9\xff"s,
+                                              "\x00\xe9.ZIP       [00] Geen beschrijving"s})}};
     expect_bad_input(all);
     tried("random bytes", 2);
 }
@@ -133,9 +133,11 @@ TEST(BadInput, LinesOfAMebibyte) {
         Case c = board("log line of 1 MiB");
         c.files["LOG1.TXT"] = "12:00 Sent C:\\FILES\\A\\FOO.ZIP " + x + "\r\n" +
                               dos({"12:01 Sent C:\\FILES\\A\\BAR.ZIP"});
-        c.files["FILES/A/FILES.BBS"] = dos({"FOO.ZIP      [07] Foo program", "BAR.ZIP      [12] Bar tool"});
-        c.expected_stdout = std::string(kBanner) +
-                            scan("LOG1.TXT", "FOO.ZIP      [08] Foo program\nBAR.ZIP      [13] Bar tool\n");
+        c.files["FILES/A/FILES.BBS"] =
+            dos({"FOO.ZIP      [07] Foo program", "BAR.ZIP      [12] Bar tool"});
+        c.expected_stdout =
+            std::string(kBanner) +
+            scan("LOG1.TXT", "FOO.ZIP      [08] Foo program\nBAR.ZIP      [13] Bar tool\n");
         c.changed = {{"FILES/A/FILES.BBS",
                       dos({"FOO.ZIP      [08] Foo program", "BAR.ZIP      [13] Bar tool"})}};
         cases.push_back(c);
@@ -144,9 +146,12 @@ TEST(BadInput, LinesOfAMebibyte) {
     {
         Case c = board("list line of 1 MiB before an entry counted in place");
         c.files["LOG1.TXT"] = dos({"12:00 Sent C:\\FILES\\A\\FOO.ZIP"});
-        c.files["FILES/A/FILES.BBS"] = "READ.ME      " + x + "\r\n" + dos({"FOO.ZIP      [07] Foo program"});
-        c.expected_stdout = std::string(kBanner) + scan("LOG1.TXT", "FOO.ZIP      [08] Foo program\n");
-        c.changed = {{"FILES/A/FILES.BBS", "READ.ME      " + x + "\r\n" + dos({"FOO.ZIP      [08] Foo program"})}};
+        c.files["FILES/A/FILES.BBS"] =
+            "READ.ME      " + x + "\r\n" + dos({"FOO.ZIP      [07] Foo program"});
+        c.expected_stdout =
+            std::string(kBanner) + scan("LOG1.TXT", "FOO.ZIP      [08] Foo program\n");
+        c.changed = {{"FILES/A/FILES.BBS",
+                      "READ.ME      " + x + "\r\n" + dos({"FOO.ZIP      [08] Foo program"})}};
         cases.push_back(c);
     }
     // The insertion copies the long line whole.
@@ -155,7 +160,8 @@ TEST(BadInput, LinesOfAMebibyte) {
         c.files["LOG1.TXT"] = dos({"12:00 Sent C:\\FILES\\B\\NEW.ZIP"});
         c.files["FILES/B/FILES.BBS"] = "LONG.TXT     " + x + "\r\n" + dos({"NEW.ZIP      New one"});
         c.expected_stdout = std::string(kBanner) + scan("LOG1.TXT", "NEW.ZIP      [01] New one\n");
-        c.changed = {{"FILES/B/FILES.BBS", "LONG.TXT     " + x + "\r\n" + dos({"NEW.ZIP      [01] New one"})}};
+        c.changed = {{"FILES/B/FILES.BBS",
+                      "LONG.TXT     " + x + "\r\n" + dos({"NEW.ZIP      [01] New one"})}};
         cases.push_back(c);
     }
     // all: the field goes behind the name column of the line, and nowhere in the rest of it.
@@ -163,7 +169,8 @@ TEST(BadInput, LinesOfAMebibyte) {
         Case c = board("list line of 1 MiB, all", {"all"});
         c.files["AREAS.LST"] = dos({"C:\\FILES\\C\\"});
         c.files["FILES/C/FILES.BBS"] = "LONG.TXT     " + x + "\r\n" + dos({"ZAP.LZH      Zapper"});
-        c.expected_stdout = std::string(kBanner) + "Invoegen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
+        c.expected_stdout =
+            std::string(kBanner) + "Invoegen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
         c.changed = {{"FILES/C/FILES.BBS",
                       "LONG.TXT     [00] " + x + "\r\n" + dos({"ZAP.LZH      [00] Zapper"})}};
         cases.push_back(c);
@@ -174,8 +181,10 @@ TEST(BadInput, LinesOfAMebibyte) {
         std::string rest = std::string(13, 'w') + "[55] " + std::string(kMiB, 'w');
         Case c = board("list line of 1 MiB, strip", {"strip"});
         c.files["AREAS.LST"] = dos({"C:\\FILES\\C\\"});
-        c.files["FILES/C/FILES.BBS"] = first_piece + rest + "\r\n" + dos({"ZAP.LZH      [42] Zapper"});
-        c.expected_stdout = std::string(kBanner) + "Verwijderen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
+        c.files["FILES/C/FILES.BBS"] =
+            first_piece + rest + "\r\n" + dos({"ZAP.LZH      [42] Zapper"});
+        c.expected_stdout =
+            std::string(kBanner) + "Verwijderen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
         c.changed = {{"FILES/C/FILES.BBS", "LONG.TXT     " + std::string(511 - 18, 'w') + rest +
                                                "\r\n" + dos({"ZAP.LZH      Zapper"})}};
         cases.push_back(c);
@@ -198,8 +207,8 @@ TEST(BadInput, LinesOfAMebibyte) {
     {
         Case c = board("request-path list line of 1 MiB");
         c.files["LOG1.TXT"] = dos({"12:00 Z-SEND/32: ZAP.LZH"});
-        c.files["PATHS.LST"] = "Request path       C:\\FILES\\A\\" + std::string(kMiB, 'p') + "\r\n" +
-                               dos({"Request path       C:\\FILES\\B\\"});
+        c.files["PATHS.LST"] = "Request path       C:\\FILES\\A\\" + std::string(kMiB, 'p') +
+                               "\r\n" + dos({"Request path       C:\\FILES\\B\\"});
         c.files["FILES/A/FILES.BBS"] = dos({"FOO.ZIP      [07] Foo program"});
         c.files["FILES/B/FILES.BBS"] = dos({"ZAP.LZH      [41] Zapper"});
         c.expected_stdout = std::string(kBanner) + scan("LOG1.TXT", "ZAP.LZH      [42] Zapper\n");
@@ -237,8 +246,9 @@ TEST(BadInput, DirectoriesWhereFilesShouldBe) {
         c.files["AREAS.LST"] = dos({"C:\\FILES\\A\\", "C:\\FILES\\C\\"});
         c.dirs = {"FILES/A/FILES.BBS"};
         c.files["FILES/C/FILES.BBS"] = dos({"ZAP.LZH      Zapper"});
-        c.expected_stdout = std::string(kBanner) + "Invoegen counters voor: \n" +
-                            "\nC:\\FILES\\A\\FILES.BBS >> Niet gevonden!\nC:\\FILES\\C\\FILES.BBS\n";
+        c.expected_stdout =
+            std::string(kBanner) + "Invoegen counters voor: \n" +
+            "\nC:\\FILES\\A\\FILES.BBS >> Niet gevonden!\nC:\\FILES\\C\\FILES.BBS\n";
         c.changed = {{"FILES/C/FILES.BBS", dos({"ZAP.LZH      [00] Zapper"})}};
         cases.push_back(c);
     }
@@ -274,20 +284,24 @@ TEST(BadInput, DirectoriesWhereFilesShouldBe) {
         c.files["FILES/A/FILES.BBS"] = dos({"FOO.ZIP      Foo program"});
         c.dirs = {"FILES/A/FILES.BAK"};
         c.files["FILES/C/FILES.BBS"] = dos({"ZAP.LZH      Zapper"});
-        c.expected_stdout = std::string(kBanner) + "Invoegen counters voor: \n" +
-                            "\nC:\\FILES\\A\\FILES.BBS >> Kan C:\\FILES\\A\\FILES.BAK niet openen!\n" +
-                            "\n";
+        c.expected_stdout =
+            std::string(kBanner) + "Invoegen counters voor: \n" +
+            "\nC:\\FILES\\A\\FILES.BBS >> Kan C:\\FILES\\A\\FILES.BAK niet openen!\n" + "\n";
         cases.push_back(c);
     }
     {
         Case c = board("a directory as FILES.BAK, insertion");
-        c.files["LOG1.TXT"] = dos({"12:00 Sent C:\\FILES\\A\\NEW.ZIP", "12:01 Sent C:\\FILES\\A\\FOO.ZIP"});
-        c.files["FILES/A/FILES.BBS"] = dos({"NEW.ZIP      New one", "FOO.ZIP      [07] Foo program"});
+        c.files["LOG1.TXT"] =
+            dos({"12:00 Sent C:\\FILES\\A\\NEW.ZIP", "12:01 Sent C:\\FILES\\A\\FOO.ZIP"});
+        c.files["FILES/A/FILES.BBS"] =
+            dos({"NEW.ZIP      New one", "FOO.ZIP      [07] Foo program"});
         c.dirs = {"FILES/A/FILES.BAK"};
         c.expected_stdout =
             std::string(kBanner) +
-            scan("LOG1.TXT", " >> Kan C:\\FILES\\A\\FILES.BAK niet openen!\nFOO.ZIP      [08] Foo program\n");
-        c.changed = {{"FILES/A/FILES.BBS", dos({"NEW.ZIP      New one", "FOO.ZIP      [08] Foo program"})}};
+            scan("LOG1.TXT",
+                 " >> Kan C:\\FILES\\A\\FILES.BAK niet openen!\nFOO.ZIP      [08] Foo program\n");
+        c.changed = {
+            {"FILES/A/FILES.BBS", dos({"NEW.ZIP      New one", "FOO.ZIP      [08] Foo program"})}};
         cases.push_back(c);
     }
     for (const auto& c : cases) expect_bad_input(c);
@@ -301,11 +315,13 @@ TEST(BadInput, ListsThatAreSymbolicLinks) {
     std::vector<std::pair<Case, std::vector<std::string>>> cases;
     {
         Case c = board("linked list, insertion and a count in place");
-        c.files["LOG1.TXT"] = dos({"12:00 Sent C:\\FILES\\A\\NEW.ZIP", "12:01 Sent C:\\FILES\\A\\FOO.ZIP"});
+        c.files["LOG1.TXT"] =
+            dos({"12:00 Sent C:\\FILES\\A\\NEW.ZIP", "12:01 Sent C:\\FILES\\A\\FOO.ZIP"});
         c.files["SHARED/A.BBS"] = dos({"NEW.ZIP      New one", "FOO.ZIP      [07] Foo program"});
         c.links = {{"FILES/A/FILES.BBS", "../../SHARED/A.BBS"}};
-        c.expected_stdout = std::string(kBanner) +
-                            scan("LOG1.TXT", "NEW.ZIP      [01] New one\nFOO.ZIP      [08] Foo program\n");
+        c.expected_stdout =
+            std::string(kBanner) +
+            scan("LOG1.TXT", "NEW.ZIP      [01] New one\nFOO.ZIP      [08] Foo program\n");
         std::string after = dos({"NEW.ZIP      [01] New one", "FOO.ZIP      [08] Foo program"});
         // Afterwards a link shows under its target's path; that it is still a link is checked
         // on its own.
@@ -313,7 +329,8 @@ TEST(BadInput, ListsThatAreSymbolicLinks) {
         cases.push_back({c, {"FILES/A/FILES.BBS"}});
     }
     {
-        Case c = board("linked lists, all: a relative link, an absolute one and a dangling one", {"all"});
+        Case c = board("linked lists, all: a relative link, an absolute one and a dangling one",
+                       {"all"});
         c.files["AREAS.LST"] = dos({"C:\\FILES\\A\\", "C:\\FILES\\B\\", "C:\\FILES\\C\\"});
         c.files["SHARED/A.BBS"] = dos({"FOO.ZIP      Foo program"});
         c.files["SHARED/C.BBS"] = dos({"ZAP.LZH      Zapper"});
@@ -352,7 +369,8 @@ TEST(BadInput, ListLineEnds) {
         Case c = board("list without any line end, counted in place");
         c.files["LOG1.TXT"] = dos({"12:00 Sent C:\\FILES\\A\\FOO.ZIP"});
         c.files["FILES/A/FILES.BBS"] = "FOO.ZIP      [07] Foo program";
-        c.expected_stdout = std::string(kBanner) + scan("LOG1.TXT", "FOO.ZIP      [08] Foo program");
+        c.expected_stdout =
+            std::string(kBanner) + scan("LOG1.TXT", "FOO.ZIP      [08] Foo program");
         c.changed = {{"FILES/A/FILES.BBS", "FOO.ZIP      [08] Foo program"}};
         cases.push_back(c);
     }
@@ -368,7 +386,8 @@ TEST(BadInput, ListLineEnds) {
         Case c = board("list without any line end, all", {"all"});
         c.files["AREAS.LST"] = dos({"C:\\FILES\\C\\"});
         c.files["FILES/C/FILES.BBS"] = "ZAP.LZH      Zapper";
-        c.expected_stdout = std::string(kBanner) + "Invoegen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
+        c.expected_stdout =
+            std::string(kBanner) + "Invoegen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
         c.changed = {{"FILES/C/FILES.BBS", "ZAP.LZH      [00] Zapper"}};
         cases.push_back(c);
     }
@@ -376,7 +395,8 @@ TEST(BadInput, ListLineEnds) {
         Case c = board("list without any line end, strip", {"strip"});
         c.files["AREAS.LST"] = dos({"C:\\FILES\\C\\"});
         c.files["FILES/C/FILES.BBS"] = "ZAP.LZH      [42] Zapper";
-        c.expected_stdout = std::string(kBanner) + "Verwijderen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
+        c.expected_stdout =
+            std::string(kBanner) + "Verwijderen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
         c.changed = {{"FILES/C/FILES.BBS", "ZAP.LZH      Zapper"}};
         cases.push_back(c);
     }
@@ -385,8 +405,8 @@ TEST(BadInput, ListLineEnds) {
         Case c = board("list in lone CR line ends, counted in place");
         c.files["LOG1.TXT"] = dos({"12:00 Sent C:\\FILES\\A\\BAR.ZIP"});
         c.files["FILES/A/FILES.BBS"] = "FOO.ZIP      [07] Foo\rBAR.ZIP      [12] Bar\r";
-        c.expected_stdout =
-            std::string(kBanner) + scan("LOG1.TXT", "FOO.ZIP      [07] Foo\rBAR.ZIP      [13] Bar\r");
+        c.expected_stdout = std::string(kBanner) +
+                            scan("LOG1.TXT", "FOO.ZIP      [07] Foo\rBAR.ZIP      [13] Bar\r");
         c.changed = {{"FILES/A/FILES.BBS", "FOO.ZIP      [07] Foo\rBAR.ZIP      [13] Bar\r"}};
         cases.push_back(c);
     }
@@ -394,26 +414,33 @@ TEST(BadInput, ListLineEnds) {
     // the list as a DOS text file.
     {
         Case c = board("list in bare LF line ends, counted in place");
-        c.files["LOG1.TXT"] = dos({"12:00 Sent C:\\FILES\\A\\BAR.ZIP", "12:01 Sent C:\\FILES\\A\\FOO.ZIP"});
-        c.files["FILES/A/FILES.BBS"] = e2e::unix_lines({"FOO.ZIP      [07] Foo", "BAR.ZIP      [12] Bar"});
+        c.files["LOG1.TXT"] =
+            dos({"12:00 Sent C:\\FILES\\A\\BAR.ZIP", "12:01 Sent C:\\FILES\\A\\FOO.ZIP"});
+        c.files["FILES/A/FILES.BBS"] =
+            e2e::unix_lines({"FOO.ZIP      [07] Foo", "BAR.ZIP      [12] Bar"});
         c.expected_stdout = std::string(kBanner) +
                             scan("LOG1.TXT", "BAR.ZIP      [13] Bar\nFOO.ZIP      [08] Foo\n");
-        c.changed = {{"FILES/A/FILES.BBS", e2e::unix_lines({"FOO.ZIP      [08] Foo", "BAR.ZIP      [13] Bar"})}};
+        c.changed = {{"FILES/A/FILES.BBS",
+                      e2e::unix_lines({"FOO.ZIP      [08] Foo", "BAR.ZIP      [13] Bar"})}};
         cases.push_back(c);
     }
     {
         Case c = board("list in bare LF line ends, insertion");
         c.files["LOG1.TXT"] = dos({"12:00 Sent C:\\FILES\\B\\NEW.ZIP"});
-        c.files["FILES/B/FILES.BBS"] = e2e::unix_lines({"NEW.ZIP      New one", "OLD.ZIP      [03] Old"});
+        c.files["FILES/B/FILES.BBS"] =
+            e2e::unix_lines({"NEW.ZIP      New one", "OLD.ZIP      [03] Old"});
         c.expected_stdout = std::string(kBanner) + scan("LOG1.TXT", "NEW.ZIP      [01] New one\n");
-        c.changed = {{"FILES/B/FILES.BBS", dos({"NEW.ZIP      [01] New one", "OLD.ZIP      [03] Old"})}};
+        c.changed = {
+            {"FILES/B/FILES.BBS", dos({"NEW.ZIP      [01] New one", "OLD.ZIP      [03] Old"})}};
         cases.push_back(c);
     }
     {
         Case c = board("list in bare LF line ends, all", {"all"});
         c.files["AREAS.LST"] = dos({"C:\\FILES\\C\\"});
-        c.files["FILES/C/FILES.BBS"] = e2e::unix_lines({"ZAP.LZH      Zapper", " more about it", "SHORT.TXT"});
-        c.expected_stdout = std::string(kBanner) + "Invoegen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
+        c.files["FILES/C/FILES.BBS"] =
+            e2e::unix_lines({"ZAP.LZH      Zapper", " more about it", "SHORT.TXT"});
+        c.expected_stdout =
+            std::string(kBanner) + "Invoegen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
         c.changed = {{"FILES/C/FILES.BBS", dos({"ZAP.LZH      [00] Zapper", " more about it",
                                                 "SHORT.TXT    [00] Geen beschrijving"})}};
         cases.push_back(c);
@@ -427,8 +454,8 @@ TEST(BadInput, ListLineEnds) {
 // One value at a time left empty; the run is the log mode over both logs (an insertion, then
 // a request-path search), or all for the area list.
 TEST(BadInput, EmptyConfigurationLines) {
-    const std::vector<std::string> values = {"LOG1.TXT", "LOG2.TXT", "[", "]", "2", "PATHS.LST",
-                                             "Geen beschrijving", "AREAS.LST"};
+    const std::vector<std::string> values = {"LOG1.TXT",  "LOG2.TXT",          "[",        "]", "2",
+                                             "PATHS.LST", "Geen beschrijving", "AREAS.LST"};
     const std::string first = "Lezen van : LOG1.TXT\n\n";
     const std::string second = "Lezen van : LOG2.TXT\n\n";
     const std::string a_before = dos({"NEW.ZIP"});
@@ -443,10 +470,12 @@ TEST(BadInput, EmptyConfigurationLines) {
     };
     const Row rows[] = {
         // 1: the first log has no name; the second is still read.
-        {std::string(kBanner) + missing_empty + second + "ZAP.LZH      [42] Zapper\n\n\n", 0,
+        {std::string(kBanner) + missing_empty + second + "ZAP.LZH      [42] Zapper\n\n\n",
+         0,
          {{"FILES/B/FILES.BBS", b_after}}},
         // 2: the second log has no name (and is not the switch "geen").
-        {std::string(kBanner) + first + "NEW.ZIP      [01] Geen beschrijving\n\n\n" + missing_empty, 0,
+        {std::string(kBanner) + first + "NEW.ZIP      [01] Geen beschrijving\n\n\n" + missing_empty,
+         0,
          {{"FILES/A/FILES.BBS", a_after}}},
         // 3: no opening character.
         {"Ongeldige waarde in configuratiefile op regel 3", 1, {}},
@@ -464,7 +493,8 @@ TEST(BadInput, EmptyConfigurationLines) {
          1,
          {{"FILES/A/FILES.BBS", a_after}}},
         // 7: an empty default description.
-        {std::string(kBanner) + first + "NEW.ZIP      [01] \n\n\n" + second + "ZAP.LZH      [42] Zapper\n\n\n",
+        {std::string(kBanner) + first + "NEW.ZIP      [01] \n\n\n" + second +
+             "ZAP.LZH      [42] Zapper\n\n\n",
          0,
          {{"FILES/A/FILES.BBS", dos({"NEW.ZIP      [01] "})}, {"FILES/B/FILES.BBS", b_after}}},
         // 8: the area list has no name (run with all).

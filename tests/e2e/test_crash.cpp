@@ -15,7 +15,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -29,13 +28,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Bounds for each of the two tests: kills, and time from the start of the test program.
+// Bounds for each of the two tests: kills, and time from the test's start.
 constexpr int kKillsPerMode = 20;
 constexpr auto kTimeBudget = std::chrono::seconds(25);
 
-const Clock::time_point kStarted = Clock::now();
-
-bool over_budget() { return Clock::now() - kStarted > kTimeBudget; }
+bool over_budget(Clock::time_point started) { return Clock::now() - started > kTimeBudget; }
 
 fs::path make_temp_dir() {
     std::string pattern = (fs::temp_directory_path() / "marvolen-crash-XXXXXX").string();
@@ -69,7 +66,17 @@ enum class RunEnd { killed, finished };
 RunEnd run_and_kill(const fs::path& dir, const std::vector<std::string>& args,
                     std::chrono::microseconds delay) {
     std::string binary = e2e::binary_path(false);
-    std::string drive = "MARVOLEN_DRIVE_C=" + dir.string();
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "MARVOLEN_DRIVE_C=" + dir.string()};
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+    std::vector<char*> argv{binary.data()};
+    std::vector<std::string> arg_copies = args;
+    for (auto& a : arg_copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -78,15 +85,7 @@ RunEnd run_and_kill(const fs::path& dir, const std::vector<std::string>& args,
         ::dup2(null_fd, 1);
         ::dup2(null_fd, 2);
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::string path = "PATH=/usr/bin:/bin";
-        std::vector<char*> envp{path.data(), drive.data()};
-        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* v = std::getenv(keep)) envp.push_back(::strdup((std::string(keep) + "=" + v).c_str()));
-        envp.push_back(nullptr);
-        ::alarm(120);
+        ::alarm(120);  // a hang ends instead of stalling the suite
         ::execve(binary.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
@@ -155,8 +154,8 @@ std::string list_path(int list) { return "FILES/L" + std::to_string(list) + "/FI
 // Checks the tree a killed run left: every list whole and one of its versions; a copy may
 // remain beside it, nothing else may appear. Tells how many copies remained.
 int expect_lists_whole(const e2e::FileTree& before, const e2e::FileTree& after, int lists,
-                        const std::function<bool(int, const std::string&)>& is_version,
-                        const std::string& when) {
+                       const std::function<bool(int, const std::string&)>& is_version,
+                       const std::string& when) {
     for (int list = 0; list < lists; ++list) {
         auto it = after.find(list_path(list));
         if (it == after.end()) {
@@ -175,8 +174,10 @@ int expect_lists_whole(const e2e::FileTree& before, const e2e::FileTree& after, 
         }
         if (path.size() > 9 && path.substr(path.size() - 9) == "FILES.BBS") continue;
         auto was = before.find(path);
-        if (was == before.end()) ADD_FAILURE() << when << ": unexpected file " << path;
-        else EXPECT_EQ(bytes, was->second) << when << ": " << path << " changed";
+        if (was == before.end())
+            ADD_FAILURE() << when << ": unexpected file " << path;
+        else
+            EXPECT_EQ(bytes, was->second) << when << ": " << path << " changed";
     }
     return copies;
 }
@@ -197,6 +198,7 @@ void report(const std::string& mode, int kills, int landed, int torn_copies,
 
 // `all` over eight areas of 12,000 lines each.
 TEST(CrashSafety, AllKilledAtAnyMoment) {
+    const auto started = Clock::now();
     constexpr int kLists = 8;
     constexpr int kEntries = 12000;
     e2e::FileTree before{{"marvolen.ctl", settings()}};
@@ -239,7 +241,7 @@ TEST(CrashSafety, AllKilledAtAnyMoment) {
         return bytes == old_lists[list] || bytes == new_lists[list];
     };
     int kills = 0, landed = 0, copies_left = 0;
-    for (int kill = 0; kill < kKillsPerMode && !over_budget(); ++kill) {
+    for (int kill = 0; kill < kKillsPerMode && !over_budget(started); ++kill) {
         dir = make_temp_dir();
         write_tree(dir, before);
         RunEnd end = run_and_kill(dir, {"all"}, kill_moment(full, kill));
@@ -265,6 +267,7 @@ TEST(CrashSafety, AllKilledAtAnyMoment) {
 // The log mode inserting a first counter, one whole rewrite per download: four lists of
 // 3,000 entries, 50 downloads in each, taken in turns.
 TEST(CrashSafety, LogModeInsertionsKilledAtAnyMoment) {
+    const auto started = Clock::now();
     constexpr int kLists = 4;
     constexpr int kEntries = 3000;
     constexpr int kDownloads = 50;
@@ -309,7 +312,7 @@ TEST(CrashSafety, LogModeInsertionsKilledAtAnyMoment) {
     fs::remove_all(dir);
 
     int kills = 0, landed = 0, copies_left = 0;
-    for (int kill = 0; kill < kKillsPerMode && !over_budget(); ++kill) {
+    for (int kill = 0; kill < kKillsPerMode && !over_budget(started); ++kill) {
         dir = make_temp_dir();
         write_tree(dir, before);
         RunEnd end = run_and_kill(dir, {}, kill_moment(full, kill));

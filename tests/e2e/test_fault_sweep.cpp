@@ -264,12 +264,12 @@ Board in_place_board() {
          dos({"FOO.ZIP      [07] Foo program", " more about foo", "BAR.ZIP      [12] Bar tool"})},
         {"FILES/B/FILES.BBS", dos({"ZAP.LZH      [41] Zapper"})},
     };
-    Download bar{"BAR.ZIP      [13] Bar tool\n", "FILES/A/FILES.BBS",
-                 dos({"FOO.ZIP      [07] Foo program", " more about foo",
-                      "BAR.ZIP      [13] Bar tool"}),
-                 in_place_failures()};
-    Download zap{"ZAP.LZH      [42] Zapper\n", "FILES/B/FILES.BBS", dos({"ZAP.LZH      [42] Zapper"}),
-                 in_place_failures()};
+    Download bar{
+        "BAR.ZIP      [13] Bar tool\n", "FILES/A/FILES.BBS",
+        dos({"FOO.ZIP      [07] Foo program", " more about foo", "BAR.ZIP      [13] Bar tool"}),
+        in_place_failures()};
+    Download zap{"ZAP.LZH      [42] Zapper\n", "FILES/B/FILES.BBS",
+                 dos({"ZAP.LZH      [42] Zapper"}), in_place_failures()};
     b.segments = {startup(), scanned_log("LOG1.TXT", {bar}), scanned_log("LOG2.TXT", {zap})};
     return b;
 }
@@ -279,16 +279,17 @@ Board insertion_board() {
     b.name = "log mode, inserts counters";
     b.files = {
         {"marvolen.ctl", settings("geen")},
-        {"LOG1.TXT", dos({"12:00 Sent C:\\FILES\\A\\NEW.ZIP", "12:01 Sent C:\\FILES\\B\\SOLO.ARJ"})},
+        {"LOG1.TXT",
+         dos({"12:00 Sent C:\\FILES\\A\\NEW.ZIP", "12:01 Sent C:\\FILES\\B\\SOLO.ARJ"})},
         {"FILES/A/FILES.BBS",
          dos({"README.TXT   [03] Read me first", "NEW.ZIP      A new program",
               " second line of its description", "", "OLD.ZIP      [99] Old program"})},
         // The last entry has only its name and no line end.
         {"FILES/B/FILES.BBS", dos({"TOOL.EXE     [01] Tool"}) + "SOLO.ARJ"},
     };
-    std::string a_after = dos({"README.TXT   [03] Read me first", "NEW.ZIP      [01] A new program",
-                               " second line of its description", "",
-                               "OLD.ZIP      [99] Old program"});
+    std::string a_after =
+        dos({"README.TXT   [03] Read me first", "NEW.ZIP      [01] A new program",
+             " second line of its description", "", "OLD.ZIP      [99] Old program"});
     std::string b_after = dos({"TOOL.EXE     [01] Tool", "SOLO.ARJ     [01] Geen beschrijving"});
     Download fresh{"NEW.ZIP      [01] A new program\n", "FILES/A/FILES.BBS", a_after,
                    insertion_failures("C:\\FILES\\A\\FILES.BBS", "C:\\FILES\\A\\FILES.BAK",
@@ -314,15 +315,16 @@ Board request_path_board() {
     std::string b_after = dos({"ZAP.LZH      [42] Zapper"});
     std::vector<Variant> failures = in_place_failures();
     // The first directory's offset failing only passes it over: the second still counts.
-    failures.push_back({kTellFailed + "ZAP.LZH      [42] Zapper\n", {{"FILES/B/FILES.BBS", holds(b_after)}}});
+    failures.push_back(
+        {kTellFailed + "ZAP.LZH      [42] Zapper\n", {{"FILES/B/FILES.BBS", holds(b_after)}}});
     failures.push_back({"\n >> Kan PATHS.LST niet vinden \n", {}, true, 1});
     Download zap{"ZAP.LZH      [42] Zapper\n", "FILES/B/FILES.BBS", b_after, failures};
     b.segments = {startup(), scanned_log("LOG1.TXT", {zap})};
     return b;
 }
 
-const std::string kAreaList = dos({"C:\\FILES\\A\\ Area A, the main one", "C:\\FILES\\B\\ no list here",
-                                   "C:\\FILES\\C\\"});
+const std::string kAreaList =
+    dos({"C:\\FILES\\A\\ Area A, the main one", "C:\\FILES\\B\\ no list here", "C:\\FILES\\C\\"});
 
 std::vector<Area> areas(const std::string& a_after, const std::string& c_after) {
     return {{"C:\\FILES\\A\\FILES.BBS", "FILES/A/FILES.BBS", "C:\\FILES\\A\\FILES.BAK",
@@ -344,9 +346,9 @@ Board all_board() {
                                    "BAR.ZIP      Bar tool", "", "SHORT.TXT"})},
         {"FILES/C/FILES.BBS", dos({"ZAP.LZH      Zapper"})},
     };
-    std::string a_after = dos({"FOO.ZIP      [07] Foo program", " more about foo",
-                               "BAR.ZIP      [00] Bar tool", "",
-                               "SHORT.TXT    [00] Geen beschrijving"});
+    std::string a_after =
+        dos({"FOO.ZIP      [07] Foo program", " more about foo", "BAR.ZIP      [00] Bar tool", "",
+             "SHORT.TXT    [00] Geen beschrijving"});
     std::string c_after = dos({"ZAP.LZH      [00] Zapper"});
     b.segments = {startup(),
                   walk("Invoegen counters voor: \n", "AREAS.LST", areas(a_after, c_after))};
@@ -375,8 +377,8 @@ Board strip_board() {
 // ---------------------------------------------------------------------------------------------
 // Running and judging.
 
-constexpr const char* kKinds[] = {"open",  "read", "write",  "flush",  "sync", "close",
-                                  "tell",  "seek", "rename", "remove", "alloc"};
+constexpr const char* kKinds[] = {"open", "read", "write",  "flush",  "sync", "close",
+                                  "tell", "seek", "rename", "remove", "alloc"};
 
 // Every call of these kinds is checked where it is made: its failure must show. (An open or a
 // read may fail unseen: a list that was missing anyway, the read that only finds the end.)
@@ -438,8 +440,9 @@ bool judge(const Board& board, const std::vector<Allowed>& allowed, const std::s
     }
     std::string shown;
     for (const auto& a : allowed) shown += "---\n" + e2e::visible(a.out) + "\n";
-    ADD_FAILURE() << board.name << ", fault " << fault << ": no allowed outcome fits (normal run: "
-                  << first_reason << ", exit " << got.exit_code << ")\noutput:\n"
+    ADD_FAILURE() << board.name << ", fault " << fault
+                  << ": no allowed outcome fits (normal run: " << first_reason << ", exit "
+                  << got.exit_code << ")\noutput:\n"
                   << e2e::visible(got.out) << "\nallowed outputs:\n"
                   << shown;
     return false;
@@ -448,8 +451,7 @@ bool judge(const Board& board, const std::vector<Allowed>& allowed, const std::s
 std::map<std::string, long> calls_made(const Board& board) {
     fs::path report = fs::temp_directory_path() /
                       ("marvolen-fault-report-" + std::to_string(::getpid()) + ".txt");
-    e2e::Outcome got =
-        e2e::run_case(case_for(board, {{"MARVOLEN_FAULT_REPORT", report.string()}}));
+    e2e::Outcome got = e2e::run_case(case_for(board, {{"MARVOLEN_FAULT_REPORT", report.string()}}));
     // Without a fault the run must be exactly the normal one.
     Allowed normal = combine(board.segments).front();
     EXPECT_EQ(mismatch(got, board.files, normal), "") << board.name << ", no fault:\n"
