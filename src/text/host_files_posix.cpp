@@ -58,8 +58,9 @@ std::optional<std::string> resolve(std::string_view dos_path) {
     if (path.size() >= 2 && path[1] == ':' && is_drive_letter(path[0])) {
         char letter = upper(path[0]);
         std::string variable = std::string("MARVOLEN_DRIVE_") + letter;
+        // An empty mapping would put the drive at the host's root: it counts as none.
         const char* root = std::getenv(variable.c_str());
-        if (root == nullptr) {
+        if (root == nullptr || *root == '\0') {
             note_unmapped_drive(letter);
             return std::nullopt;
         }
@@ -95,6 +96,20 @@ std::optional<std::string> resolve(std::string_view dos_path) {
     return resolved;
 }
 
+// Only regular files are files: a directory, device or FIFO is closed again and fails as a
+// missing file does. The descriptor was opened non-blocking so that a FIFO could not hang the
+// open; a regular file is made blocking again.
+static int keep_if_regular(int fd) {
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) {
     if (fault_hits(FaultKind::open)) return -1;
     auto path = resolve(dos_path);
@@ -107,27 +122,11 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) 
         int fd = ::open(path->c_str(), flags, 0666);
         if (fd < 0 && errno == ELOOP && ::unlink(path->c_str()) == 0)
             fd = ::open(path->c_str(), flags, 0666);
-        if (fd < 0) return -1;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return -1;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return fd;
+        return keep_if_regular(fd);
     }
 
-    // O_NONBLOCK keeps a FIFO from hanging the open; it is cleared once the file is known.
     int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::open(path->c_str(), flags);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return keep_if_regular(::open(path->c_str(), flags));
 }
 
 long read_bytes(int fd, char* into, std::size_t size) {

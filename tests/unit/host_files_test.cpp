@@ -99,7 +99,7 @@ TEST_F(HostFilesTest, PathsWithoutDriveStayRelative) {
 // The note names each unmapped drive once per run; the letters here are used by no other test.
 TEST_F(HostFilesTest, UnmappedDriveIsNotedOncePerDrive) {
     ::unsetenv("MARVOLEN_DRIVE_Q");
-    ::unsetenv("MARVOLEN_DRIVE_W");
+    ::setenv("MARVOLEN_DRIVE_W", "", 1);  // empty: not the host's root
     testing::internal::CaptureStderr();
     EXPECT_EQ(host::resolve("Q:\\FILES.BBS"), std::nullopt);
     EXPECT_EQ(host::resolve("q:FILES.BAK"), std::nullopt);
