@@ -49,12 +49,10 @@ bool is_regular(HANDLE file) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// A stale FILES.BAK that is a link must not redirect the copy into another file.
-void drop_link(const std::wstring& path) {
-    DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) ::DeleteFileW(path.c_str());
-}
+// A stale FILES.BAK that is a link must not redirect the copy into another file: whatever
+// stands there goes first (DeleteFileW removes a link, not the file it points to); a directory
+// stays and fails the open.
+void drop_stale_copy(const std::wstring& path) { ::DeleteFileW(path.c_str()); }
 
 // The file a list's name stands for, under the name it has on disk: a link is followed, and
 // files.bbs stays files.bbs when the copy was written as FILES.BAK. The name as given when the
@@ -64,11 +62,14 @@ std::wstring final_path(const std::wstring& path) {
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return path;
     std::wstring real(MAX_PATH, L'\0');
-    DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    DWORD size = ::GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()), flags);
+    auto ask = [&] {
+        return ::GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    };
+    DWORD size = ask();
     if (size >= real.size()) {
         real.resize(size);
-        size = ::GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()), flags);
+        size = ask();
     }
     ::CloseHandle(file);
     if (size == 0 || size >= real.size()) return path;
@@ -94,7 +95,7 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) 
         flags = _O_RDWR;
     }
     if (mode == OpenMode::write) {
-        drop_link(path);
+        drop_stale_copy(path);
         access = GENERIC_WRITE;
         disposition = CREATE_ALWAYS;
         flags = _O_WRONLY;

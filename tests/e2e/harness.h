@@ -1,6 +1,17 @@
 // End-to-end runs of the real binary: a case lays out exact files in a fresh directory, runs
 // marvolen there with its arguments and environment, and compares exit code, standard output,
 // standard error and every file afterwards, byte for byte.
+//
+// Wine mode: with MARVOLEN_E2E_WINE naming the Wine loader, MARVOLEN_E2E_BINARY and
+// MARVOLEN_E2E_FAULTY_BINARY the two .exe files, and WINEPREFIX a prefix whose wineserver is
+// running, every case runs the Windows build instead. A drive the case maps with
+// MARVOLEN_DRIVE_X becomes a dosdevices link in the prefix; since the prefix's C: is Wine's own,
+// each drive letter of the case stands in for a free one, written in every input as that letter
+// and turned back in every output (the same length, so offsets and columns stay as they are).
+// The prefix is shared, so the cases must run one at a time, in one test process.
+//
+// With MARVOLEN_E2E_SUMMARY naming a file, the counts of cases run, passed and skipped as
+// host-only are written there at exit.
 #pragma once
 
 #include <initializer_list>
@@ -29,6 +40,12 @@ struct Case {
     FileTree changed;           // files that differ afterwards, or appear
     std::vector<std::string> gone;  // files that must not exist afterwards
     bool faulty = false;        // run the build with the fault seam open
+    // Meaningful on a POSIX host only (the drive mapping and its note on standard error,
+    // permission bits, symbolic links, FIFOs, names Windows trims): expect_case skips it in Wine
+    // mode. Without the mark it also skips a case that expects the note on standard error, one
+    // that must write a file under a name Windows does not allow, and one with two names that
+    // differ only in case.
+    bool posix_only = false;
 };
 
 struct Outcome {
@@ -40,11 +57,20 @@ struct Outcome {
 };
 
 // Lays out the case in a new directory, runs it and reads back the tree; the directory is
-// removed afterwards.
+// removed afterwards. It runs whatever it is given, posix_only or not.
 Outcome run_case(const Case& c);
 
-// Runs the case and reports every difference through GoogleTest.
+// Runs the case and reports every difference through GoogleTest; in Wine mode a posix_only
+// case is skipped (GTEST_SKIP) and counted as such.
 void expect_case(const Case& c);
+
+// True when the cases run the Windows build under Wine.
+bool wine_mode();
+
+// For a test that runs the binary its own way, which holds on a POSIX host only: true in Wine
+// mode, where it counts the test as skipped host-only. Use as
+//   if (e2e::posix_only_test()) GTEST_SKIP() << "POSIX host only";
+bool posix_only_test();
 
 // The tree the case expects afterwards: files, overlaid with changed, less gone.
 FileTree expected_tree(const Case& c);
@@ -66,7 +92,7 @@ inline constexpr std::string_view kBanner =
 // Shows bytes readably in a failure message: CR, LF, TAB, NUL and high bytes escaped.
 std::string visible(std::string_view bytes);
 
-// The binaries under test.
+// The binaries under test (the .exe files in Wine mode).
 std::string binary_path(bool faulty);
 
 }  // namespace e2e

@@ -368,6 +368,7 @@ std::string slurp(const fs::path& path) {
 }
 
 TEST(BulkFiles, ListKeepsItsPermissionBits) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "permission bits are POSIX";
     std::string pattern = (fs::temp_directory_path() / "marvolen-bulk-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     fs::path dir = pattern;

@@ -251,6 +251,7 @@ std::string slurp(const fs::path& path) {
 // The harness does not carry permission bits, so this one lays out its own directory. Bits
 // with execute set never come from creating a file, so they can only have been copied.
 TEST(Insertion, TheNewListKeepsThePermissionBits) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "permission bits are POSIX";
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base ? base : "/tmp") + "/marvolen-perm-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

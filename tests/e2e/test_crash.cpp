@@ -198,6 +198,7 @@ void report(const std::string& mode, int kills, int landed, int torn_copies,
 
 // `all` over eight areas of 12,000 lines each.
 TEST(CrashSafety, AllKilledAtAnyMoment) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "runs the POSIX binary itself";
     const auto started = Clock::now();
     constexpr int kLists = 8;
     constexpr int kEntries = 12000;
@@ -267,6 +268,7 @@ TEST(CrashSafety, AllKilledAtAnyMoment) {
 // The log mode inserting a first counter, one whole rewrite per download: four lists of
 // 3,000 entries, 50 downloads in each, taken in turns.
 TEST(CrashSafety, LogModeInsertionsKilledAtAnyMoment) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "runs the POSIX binary itself";
     const auto started = Clock::now();
     constexpr int kLists = 4;
     constexpr int kEntries = 3000;

@@ -332,6 +332,8 @@ TEST(Startup, SecondLog) {
         c.files["marvolen.ctl"] =
             ctl(r.first, r.second, "[", "]", "2", "PATHS.LST", "Geen beschrijving", "AREAS.LST");
         c.expected_stdout = std::string(kBanner) + r.after_banner;
+        // Windows drops a blank at the end of a name: such a name finds the file without it.
+        c.posix_only = !r.logs.empty() && (r.first.ends_with(' ') || r.second.ends_with(' '));
         cases.push_back(c);
     }
     expect_cases(cases);
