@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -443,13 +444,37 @@ void expect_case(const Case& c) {
             ADD_FAILURE() << "missing afterwards: " << path;
             continue;
         }
-        EXPECT_EQ(visible(it->second), visible(bytes)) << "file " << path;
+        if (it->second != bytes)
+            ADD_FAILURE() << "file " << path << ": " << describe_difference(it->second, bytes);
     }
     for (const auto& [path, bytes] : got.after)
         if (!want.count(path)) ADD_FAILURE() << "unexpected file afterwards: " << path;
     for (const auto& path : c.gone)
         if (got.after.count(path)) ADD_FAILURE() << "must be gone: " << path;
+    // The program writes through a link to a list; it never puts a file in the link's place.
+    for (const auto& [link, target] : c.links)
+        if (std::find(got.link_paths.begin(), got.link_paths.end(), link) == got.link_paths.end())
+            ADD_FAILURE() << link << " is no longer a symbolic link";
     if (failed_parts() == failed_before) ++tally().passed;
+}
+
+std::string describe_difference(std::string_view got, std::string_view want) {
+    constexpr std::size_t kShownWhole = 4096;
+    if (got.size() <= kShownWhole && want.size() <= kShownWhole)
+        return "got\n" + visible(got) + "\nwant\n" + visible(want);
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    std::size_t line_start = at == 0 ? std::string_view::npos : want.rfind('\n', at - 1);
+    line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+    long line = 1 + static_cast<long>(std::count(want.begin(), want.begin() + line_start, '\n'));
+    auto line_at = [&](std::string_view text) {
+        std::size_t end = text.find('\n', line_start);
+        std::size_t count = end == std::string_view::npos ? 80 : end - line_start;
+        return line_start < text.size() ? visible(text.substr(line_start, count)) : "(end)";
+    };
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) +
+           ", first difference in line " + std::to_string(line) + ": got " + line_at(got) +
+           " want " + line_at(want);
 }
 
 std::string dos(std::initializer_list<std::string_view> lines) {

@@ -33,7 +33,8 @@ struct Case {
     std::map<std::string, std::string> env;
     FileTree files;                                      // before the run
     std::vector<std::string> dirs;                       // empty directories to make
-    std::vector<std::pair<std::string, std::string>> links;  // link path, target
+    // Link path, target; each link must still be a link afterwards.
+    std::vector<std::pair<std::string, std::string>> links;
     std::string expected_stdout;
     std::string expected_stderr;
     int expected_exit = 0;
@@ -88,6 +89,9 @@ std::string ctl(std::string_view log, std::string_view second_log, std::string_v
 // The banner every run that got past its configuration prints first.
 inline constexpr std::string_view kBanner =
     "\nMarvolen: Universele Download Counter van VORN Software \nVersienummer V1.00\n\n";
+
+// Where two texts differ: both whole when they are small, else the first line that differs.
+std::string describe_difference(std::string_view got, std::string_view want);
 
 // Shows bytes readably in a failure message: CR, LF, TAB, NUL and high bytes escaped.
 std::string visible(std::string_view bytes);

@@ -39,36 +39,6 @@ Case board(std::string name, std::vector<std::string> args = {}) {
     return c;
 }
 
-// Runs the case as expect_case does, and also checks that the given paths are still symbolic
-// links afterwards.
-void expect_bad_input(const Case& c, const std::vector<std::string>& links = {}) {
-    SCOPED_TRACE("case " + c.name);
-    e2e::Outcome got = e2e::run_case(c);
-    EXPECT_EQ(got.exit_code, c.expected_exit) << "exit code";
-    EXPECT_EQ(e2e::visible(got.out), e2e::visible(c.expected_stdout)) << "standard output";
-    EXPECT_EQ(e2e::visible(got.err), e2e::visible(c.expected_stderr)) << "standard error";
-    e2e::FileTree want = e2e::expected_tree(c);
-    for (const auto& [path, bytes] : want) {
-        auto it = got.after.find(path);
-        if (it == got.after.end()) {
-            ADD_FAILURE() << "missing afterwards: " << path;
-            continue;
-        }
-        // A mebibyte shown escaped is no help: compare first, show only a difference.
-        if (it->second != bytes) {
-            EXPECT_EQ(e2e::visible(it->second.substr(0, 2000)), e2e::visible(bytes.substr(0, 2000)))
-                << "file " << path << " (" << it->second.size() << " bytes, " << bytes.size()
-                << " wanted)";
-        }
-    }
-    for (const auto& [path, bytes] : got.after)
-        if (!want.count(path)) ADD_FAILURE() << "unexpected file afterwards: " << path;
-    for (const auto& link : links)
-        EXPECT_NE(std::find(got.link_paths.begin(), got.link_paths.end(), link),
-                  got.link_paths.end())
-            << link << " is no longer a symbolic link";
-}
-
 void tried(const char* group, std::size_t count) {
     ::testing::Test::RecordProperty("bad_inputs", std::to_string(count));
     std::printf("[ bad input ] %s: %zu inputs\n", group, count);
@@ -107,7 +77,7 @@ TEST(BadInput, RandomBytesInALog) {
         std::string(kBanner) + scan("LOG1.TXT", "FOO.ZIP      [08] Foo \x00 program \xe9\xff\n"s);
     c.changed = {{"FILES/A/FILES.BBS", dos({"FOO.ZIP      [08] Foo \x00 program \xe9\xff"s,
                                             "BAR.ZIP      [12] Bar tool"})}};
-    expect_bad_input(c);
+    e2e::expect_case(c);
 
     // The same bytes in a list: a NUL or a high byte is a character like any other.
     Case all = board("NUL and bytes over 127 in a list, all", {"all"});
@@ -118,7 +88,7 @@ TEST(BadInput, RandomBytesInALog) {
         std::string(kBanner) + "Invoegen counters voor: \n" + "\nC:\\FILES\\A\\FILES.BBS" + "\n";
     all.changed = {{"FILES/A/FILES.BBS", dos({"FOO.ZIP      [00] Foo \x00 program \xe9\xff"s,
                                               "\x00\xe9.ZIP       [00] Geen beschrijving"s})}};
-    expect_bad_input(all);
+    e2e::expect_case(all);
     tried("random bytes", 2);
 }
 
@@ -215,7 +185,7 @@ TEST(BadInput, LinesOfAMebibyte) {
         c.changed = {{"FILES/B/FILES.BBS", dos({"ZAP.LZH      [42] Zapper"})}};
         cases.push_back(c);
     }
-    for (const auto& c : cases) expect_bad_input(c);
+    for (const auto& c : cases) e2e::expect_case(c);
     tried("lines of 1 MiB", cases.size());
 }
 
@@ -304,7 +274,7 @@ TEST(BadInput, DirectoriesWhereFilesShouldBe) {
             {"FILES/A/FILES.BBS", dos({"NEW.ZIP      New one", "FOO.ZIP      [08] Foo program"})}};
         cases.push_back(c);
     }
-    for (const auto& c : cases) expect_bad_input(c);
+    for (const auto& c : cases) e2e::expect_case(c);
     tried("directories where files should be", cases.size());
 }
 
@@ -312,7 +282,7 @@ TEST(BadInput, DirectoriesWhereFilesShouldBe) {
 
 // A sysop who links a list must keep the link: the replacement writes the file it points to.
 TEST(BadInput, ListsThatAreSymbolicLinks) {
-    std::vector<std::pair<Case, std::vector<std::string>>> cases;
+    std::vector<Case> cases;
     {
         Case c = board("linked list, insertion and a count in place");
         c.files["LOG1.TXT"] =
@@ -323,10 +293,10 @@ TEST(BadInput, ListsThatAreSymbolicLinks) {
             std::string(kBanner) +
             scan("LOG1.TXT", "NEW.ZIP      [01] New one\nFOO.ZIP      [08] Foo program\n");
         std::string after = dos({"NEW.ZIP      [01] New one", "FOO.ZIP      [08] Foo program"});
-        // Afterwards a link shows under its target's path; that it is still a link is checked
-        // on its own.
+        // Afterwards a link shows under its target's path; the harness checks it is still a
+        // link.
         c.changed = {{"SHARED/A.BBS", after}};
-        cases.push_back({c, {"FILES/A/FILES.BBS"}});
+        cases.push_back(c);
     }
     {
         Case c = board("linked lists, all: a relative link, an absolute one and a dangling one",
@@ -343,7 +313,7 @@ TEST(BadInput, ListsThatAreSymbolicLinks) {
         std::string a_after = dos({"FOO.ZIP      [00] Foo program"});
         std::string c_after = dos({"ZAP.LZH      [00] Zapper"});
         c.changed = {{"SHARED/A.BBS", a_after}, {"SHARED/C.BBS", c_after}};
-        cases.push_back({c, {"FILES/A/FILES.BBS", "FILES/B/FILES.BBS", "FILES/C/FILES.BBS"}});
+        cases.push_back(c);
     }
     {
         Case c = board("linked list, strip", {"strip"});
@@ -354,9 +324,9 @@ TEST(BadInput, ListsThatAreSymbolicLinks) {
             std::string(kBanner) + "Verwijderen counters voor: \n" + "\nC:\\FILES\\A\\FILES.BBS\n";
         std::string after = dos({"FOO.ZIP      Foo program"});
         c.changed = {{"SHARED/A.BBS", after}};
-        cases.push_back({c, {"FILES/A/FILES.BBS"}});
+        cases.push_back(c);
     }
-    for (const auto& [c, links] : cases) expect_bad_input(c, links);
+    for (const auto& c : cases) e2e::expect_case(c);
     tried("lists that are symbolic links", cases.size());
 }
 
@@ -445,7 +415,7 @@ TEST(BadInput, ListLineEnds) {
                                                 "SHORT.TXT    [00] Geen beschrijving"})}};
         cases.push_back(c);
     }
-    for (const auto& c : cases) expect_bad_input(c);
+    for (const auto& c : cases) e2e::expect_case(c);
     tried("list line ends", cases.size());
 }
 
@@ -515,7 +485,7 @@ TEST(BadInput, EmptyConfigurationLines) {
         c.expected_stdout = rows[line].out;
         c.expected_exit = rows[line].exit;
         c.changed = rows[line].changed;
-        expect_bad_input(c);
+        e2e::expect_case(c);
     }
     tried("empty configuration lines", values.size());
 }

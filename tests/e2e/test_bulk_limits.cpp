@@ -40,43 +40,6 @@ std::string numbered_line(long number, bool counted) {
     return line;
 }
 
-// Where two large texts first differ, as a line number and the two lines, instead of a dump
-// of megabytes.
-std::string first_difference(const std::string& got, const std::string& want) {
-    std::size_t at = 0;
-    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-    std::size_t line_start = want.rfind('\n', at == 0 ? 0 : at - 1);
-    line_start = line_start == std::string::npos ? 0 : line_start + 1;
-    long line = 1;
-    for (std::size_t i = 0; i < line_start; ++i) line += want[i] == '\n';
-    auto line_at = [&](const std::string& text) {
-        std::size_t end = text.find('\n', line_start);
-        return e2e::visible(text.substr(line_start, end == std::string::npos ? 80 : end - line_start));
-    };
-    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) +
-           ", first difference in line " + std::to_string(line) + ": got " + line_at(got) +
-           " want " + line_at(want);
-}
-
-void expect_large_case(const Case& c) {
-    SCOPED_TRACE("case " + c.name);
-    e2e::Outcome got = e2e::run_case(c);
-    EXPECT_EQ(got.exit_code, c.expected_exit);
-    EXPECT_EQ(e2e::visible(got.out), e2e::visible(c.expected_stdout));
-    EXPECT_EQ(got.err, c.expected_stderr);
-    e2e::FileTree want = e2e::expected_tree(c);
-    for (const auto& [path, bytes] : want) {
-        auto it = got.after.find(path);
-        if (it == got.after.end()) {
-            ADD_FAILURE() << "missing afterwards: " << path;
-            continue;
-        }
-        if (it->second != bytes) ADD_FAILURE() << path << ": " << first_difference(it->second, bytes);
-    }
-    for (const auto& [path, bytes] : got.after)
-        if (!want.count(path)) ADD_FAILURE() << "unexpected file afterwards: " << path;
-}
-
 // Beyond the lines the rule handles, every line is copied as it stands: none is lost.
 TEST(BulkLimits, LinesBeyondTheLimitAreCopiedUnchanged) {
     constexpr long kLines = kRuleLines + 5;
@@ -95,7 +58,7 @@ TEST(BulkLimits, LinesBeyondTheLimitAreCopiedUnchanged) {
         Case c = one_area_case("200005 lines, " + row.mode, row.mode, before);
         c.expected_stdout = output_of(row.header);
         c.changed = {{"A/FILES.BBS", after}};
-        expect_large_case(c);
+        e2e::expect_case(c);
     }
 }
 
