@@ -25,22 +25,18 @@ FindResult find_entry(ListLookup& lookup) {
     if (!lookup.list_stream.open(lookup.list_path, TextFile::Mode::update))
         return FindResult::not_found;
 
-    for (long line = 0; line < kMaxListLines; ++line) {
-        auto offset = lookup.list_stream.tell();
-        if (!offset) {
-            say(" >> Kan filepointer niet saven!\n");
-            return FindResult::not_found;
-        }
-        if (lookup.list_stream.read_piece(lookup.current_line, kListCapacity) != ReadResult::piece)
-            return FindResult::not_found;
-        auto at = find_text(lookup.search_key, lookup.current_line);
-        if (!at) continue;
-        lookup.line_offset = *offset;
-        lookup.key_index = *at;
-        lookup.line_end = lookup.list_stream.last_line_end();
-        return FindResult::found;
+    // The offset of every line passed over is known from the buffer; only the stream's own
+    // position is asked for, and its failure reported, once per lookup.
+    if (!lookup.list_stream.tell()) {
+        say(" >> Kan filepointer niet saven!\n");
+        return FindResult::not_found;
     }
-    return FindResult::not_found;
+    auto at = lookup.list_stream.find_piece(lookup.search_key, kListCapacity, kMaxListLines,
+                                            lookup.current_line, lookup.line_offset);
+    if (!at) return FindResult::not_found;
+    lookup.key_index = *at;
+    lookup.line_end = lookup.list_stream.last_line_end();
+    return FindResult::found;
 }
 
 }  // namespace marvolen

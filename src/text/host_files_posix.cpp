@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "text/faults.h"
 #include "text/string_ops.h"
@@ -46,28 +47,36 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 bool is_drive_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-}  // namespace
-
-std::optional<std::string> resolve(std::string_view dos_path) {
+// The path as written, on the host: slashes for backslashes, the drive's directory for its
+// letter. The first part is the mapped drive (or nothing), the second the rest of the path.
+std::optional<std::pair<std::string, std::string>> map_drive(std::string_view dos_path) {
     std::string path(dos_path);
     for (char& c : path)
         if (c == '\\') c = '/';
+    if (path.size() < 2 || path[1] != ':' || !is_drive_letter(path[0]))
+        return std::pair{std::string(), path};
 
-    std::string resolved;
-    std::string_view rest = path;
-    if (path.size() >= 2 && path[1] == ':' && is_drive_letter(path[0])) {
-        char letter = upper(path[0]);
-        std::string variable = std::string("MARVOLEN_DRIVE_") + letter;
-        // An empty mapping would put the drive at the host's root: it counts as none.
-        const char* root = std::getenv(variable.c_str());
-        if (root == nullptr || *root == '\0') {
-            note_unmapped_drive(letter);
-            return std::nullopt;
-        }
-        resolved = root;
-        rest = rest.substr(2);
-        if (rest.empty() || rest.front() != '/') resolved += '/';
+    char letter = upper(path[0]);
+    std::string variable = std::string("MARVOLEN_DRIVE_") + letter;
+    // An empty mapping would put the drive at the host's root: it counts as none.
+    const char* root = std::getenv(variable.c_str());
+    if (root == nullptr || *root == '\0') {
+        note_unmapped_drive(letter);
+        return std::nullopt;
     }
+    std::string mapped = root;
+    path.erase(0, 2);
+    if (path.empty() || path.front() != '/') mapped += '/';
+    return std::pair{mapped, path};
+}
+
+}  // namespace
+
+std::optional<std::string> resolve(std::string_view dos_path) {
+    auto mapped = map_drive(dos_path);
+    if (!mapped) return std::nullopt;
+    std::string resolved = mapped->first;
+    std::string_view rest = mapped->second;
 
     // Walk the parts; once one is missing, the rest cannot exist and keeps its spelling.
     bool found_so_far = true;
@@ -98,7 +107,8 @@ std::optional<std::string> resolve(std::string_view dos_path) {
 
 // Only regular files are files: a directory, device or FIFO is closed again and fails as a
 // missing file does. The descriptor was opened non-blocking so that a FIFO could not hang the
-// open; a regular file is made blocking again.
+// open; a regular file is made blocking again. Its other status flags (append, direct I/O,
+// no access time) were never set, so clearing all of them clears just that one.
 static int keep_if_regular(int fd) {
     if (fd < 0) return -1;
     struct stat st;
@@ -106,12 +116,26 @@ static int keep_if_regular(int fd) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, 0);
     return fd;
 }
 
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) {
     if (fault_hits(FaultKind::open)) return -1;
+    const int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
+    // A path that opens as written is the one the lookup below would find: each of its parts
+    // exists as written. Only the others are looked up part by part; a copy always is, so that
+    // it replaces a file whose name differs in case only.
+    if (mode != OpenMode::write) {
+        auto mapped = map_drive(dos_path);
+        if (!mapped) return -1;
+        std::string exact = mapped->first + mapped->second;
+        int fd = ::open(exact.c_str(), flags);
+        if (fd >= 0) {
+            if (host_path != nullptr) *host_path = std::move(exact);
+            return keep_if_regular(fd);
+        }
+    }
     auto path = resolve(dos_path);
     if (!path) return -1;
     if (host_path != nullptr) *host_path = *path;
@@ -125,7 +149,6 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) 
         return keep_if_regular(fd);
     }
 
-    int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
     return keep_if_regular(::open(path->c_str(), flags));
 }
 

@@ -1,8 +1,16 @@
 #include "text/text_file.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "text/faults.h"
+#include "text/string_ops.h"
 
 namespace marvolen {
 namespace {
@@ -10,6 +18,277 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kWriteChunk = 64 * 1024;
 constexpr char kCtrlZ = 26;
+
+// The byte scans below read sixteen bytes at a time where the processor has the instructions
+// for it (every x86-64 has); elsewhere they go byte by byte, with the same results.
+#if defined(__SSE2__)
+__m128i load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+unsigned mask_of(__m128i bytes, char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+#endif
+
+bool needs_a_look(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
+
+// The first line feed, carriage return or Ctrl-Z in [from, to), or `to`.
+const char* find_line_break(const char* from, const char* to) {
+#if defined(__SSE2__)
+    for (; to - from >= 16; from += 16) {
+        __m128i bytes = load16(from);
+        unsigned mask = mask_of(bytes, '\n') | mask_of(bytes, '\r') | mask_of(bytes, kCtrlZ);
+        if (mask != 0) return from + std::countr_zero(mask);
+    }
+#endif
+    while (from < to && !needs_a_look(*from)) ++from;
+    return from;
+}
+
+struct KeyScan {
+    const char* match = nullptr;  // where the key first begins; none when it does not
+    std::size_t line_feeds = 0;   // line feeds ahead of the match, or in the whole range
+    bool unsure = false;          // ahead of the match a line may not fit in one piece, or a
+                                  // Ctrl-Z may end the data: the pieces must tell
+};
+
+constexpr KeyScan kUnsure{nullptr, 0, true};
+
+// Byte by byte over [from, to), `from` lying `run` bytes into its line.
+KeyScan scan_bytes(const char* from, const char* to, std::string_view key, std::size_t longest,
+                   std::size_t run) {
+    KeyScan scan;
+    for (const char* at = from; at < to; ++at) {
+        if (*at == key.front() && static_cast<std::size_t>(to - at) >= key.size() &&
+            std::memcmp(at, key.data(), key.size()) == 0) {
+            scan.match = at;
+            return scan;
+        }
+        if (*at == kCtrlZ) return kUnsure;
+        if (*at != '\n') {
+            ++run;
+            continue;
+        }
+        if (run >= longest) return kUnsure;
+        run = 0;
+        ++scan.line_feeds;
+    }
+    if (run >= longest) return kUnsure;
+    return scan;
+}
+
+#if defined(__SSE2__)
+// Most of a list is passed over 256 bytes at a time: a chunk in which the key's first and last
+// characters never stand the key's length apart cannot hold the key, and only its line feeds
+// are counted. A line of 511 bytes or more spans at least one whole chunk without a line feed,
+// so such a chunk is taken to mean that a line may be too long for one piece.
+constexpr std::size_t kChunk = 256;
+
+enum class ChunkStop { end, candidate, no_line_feed };
+
+struct ChunkRun {
+    const char* stop;         // the chunk that stopped the run, or where too little was left
+    std::size_t line_feeds;   // in the chunks passed over
+    ChunkStop why;
+};
+
+std::size_t lane_sum(__m128i counts) {
+    __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+}
+
+std::size_t count_bits(unsigned mask) {
+    std::size_t count = 0;
+    for (; mask != 0; mask &= mask - 1) ++count;
+    return count;
+}
+
+// Sixteen bytes at a time, four at once to keep the processor busy. A Ctrl-Z stops the run
+// like a place where the key may begin.
+ChunkRun pass_chunks_sse2(const char* from, const char* to, std::string_view key) {
+    const std::size_t tail = key.size() - 1;
+    const __m128i first = _mm_set1_epi8(key.front());
+    const __m128i last = _mm_set1_epi8(key.back());
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
+    std::size_t line_feeds = 0;
+    for (; to - from >= static_cast<std::ptrdiff_t>(kChunk + tail); from += kChunk) {
+        __m128i counts = _mm_setzero_si128();
+        __m128i stops = _mm_setzero_si128();
+        for (const char* at = from; at < from + kChunk; at += 64) {
+            __m128i a = load16(at), b = load16(at + 16), c = load16(at + 32), d = load16(at + 48);
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(a, line_feed));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(b, line_feed));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(c, line_feed));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(d, line_feed));
+            __m128i ea = _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(load16(at + tail), last));
+            __m128i eb = _mm_and_si128(_mm_cmpeq_epi8(b, first), _mm_cmpeq_epi8(load16(at + 16 + tail), last));
+            __m128i ec = _mm_and_si128(_mm_cmpeq_epi8(c, first), _mm_cmpeq_epi8(load16(at + 32 + tail), last));
+            __m128i ed = _mm_and_si128(_mm_cmpeq_epi8(d, first), _mm_cmpeq_epi8(load16(at + 48 + tail), last));
+            __m128i za = _mm_or_si128(_mm_cmpeq_epi8(a, ctrl_z), _mm_cmpeq_epi8(b, ctrl_z));
+            __m128i zc = _mm_or_si128(_mm_cmpeq_epi8(c, ctrl_z), _mm_cmpeq_epi8(d, ctrl_z));
+            stops = _mm_or_si128(stops, _mm_or_si128(_mm_or_si128(ea, eb), _mm_or_si128(ec, ed)));
+            stops = _mm_or_si128(stops, _mm_or_si128(za, zc));
+        }
+        if (_mm_movemask_epi8(stops) != 0) return {from, line_feeds, ChunkStop::candidate};
+        std::size_t feeds = lane_sum(counts);
+        if (feeds == 0) return {from, line_feeds, ChunkStop::no_line_feed};
+        line_feeds += feeds;
+    }
+    return {from, line_feeds, ChunkStop::end};
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MARVOLEN_AVX2_CHUNKS 1
+__attribute__((target("avx2"))) __m256i load32(const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// The same with 32 bytes at a time, for the processors that have the instructions.
+__attribute__((target("avx2"))) ChunkRun pass_chunks_avx2(const char* from, const char* to,
+                                                          std::string_view key) {
+    const std::size_t tail = key.size() - 1;
+    const __m256i first = _mm256_set1_epi8(key.front());
+    const __m256i last = _mm256_set1_epi8(key.back());
+    const __m256i line_feed = _mm256_set1_epi8('\n');
+    const __m256i ctrl_z = _mm256_set1_epi8(kCtrlZ);
+    std::size_t line_feeds = 0;
+    for (; to - from >= static_cast<std::ptrdiff_t>(kChunk + tail); from += kChunk) {
+        __m256i counts = _mm256_setzero_si256();
+        __m256i stops = _mm256_setzero_si256();
+        for (const char* at = from; at < from + kChunk; at += 64) {
+            __m256i a = load32(at), b = load32(at + 32);
+            counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(a, line_feed));
+            counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(b, line_feed));
+            __m256i ea = _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(load32(at + tail), last));
+            __m256i eb = _mm256_and_si256(_mm256_cmpeq_epi8(b, first), _mm256_cmpeq_epi8(load32(at + 32 + tail), last));
+            __m256i z = _mm256_or_si256(_mm256_cmpeq_epi8(a, ctrl_z), _mm256_cmpeq_epi8(b, ctrl_z));
+            stops = _mm256_or_si256(stops, _mm256_or_si256(_mm256_or_si256(ea, eb), z));
+        }
+        if (_mm256_movemask_epi8(stops) != 0) return {from, line_feeds, ChunkStop::candidate};
+        __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+        __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        auto feeds = static_cast<std::size_t>(_mm_cvtsi128_si64(halves) + _mm_extract_epi64(halves, 1));
+        if (feeds == 0) return {from, line_feeds, ChunkStop::no_line_feed};
+        line_feeds += feeds;
+    }
+    return {from, line_feeds, ChunkStop::end};
+}
+#endif
+
+ChunkRun pass_chunks(const char* from, const char* to, std::string_view key) {
+#if defined(MARVOLEN_AVX2_CHUNKS)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2) return pass_chunks_avx2(from, to, key);
+#endif
+    return pass_chunks_sse2(from, to, key);
+}
+
+// A chunk that stopped the run, sixteen bytes at a time; the key may run on past its end.
+KeyScan scan_chunk(const char* chunk, std::string_view key) {
+    const std::size_t tail = key.size() - 1;
+    const __m128i first = _mm_set1_epi8(key.front());
+    const __m128i last = _mm_set1_epi8(key.back());
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
+    auto mask = [](__m128i a, __m128i b) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+    };
+    KeyScan scan;
+    for (const char* at = chunk; at < chunk + kChunk; at += 16) {
+        __m128i bytes = load16(at);
+        if (mask(bytes, ctrl_z) != 0) return kUnsure;
+        unsigned feeds = mask(bytes, line_feed);
+        for (unsigned ends = mask(bytes, first) & mask(load16(at + tail), last); ends != 0;
+             ends &= ends - 1) {
+            auto place = static_cast<unsigned>(std::countr_zero(ends));
+            if (std::memcmp(at + place + 1, key.data() + 1, tail - 1) != 0) continue;
+            scan.line_feeds += count_bits(feeds & ((1u << place) - 1));
+            scan.match = at + place;
+            return scan;
+        }
+        scan.line_feeds += count_bits(feeds);
+    }
+    if (scan.line_feeds == 0) return kUnsure;
+    return scan;
+}
+
+// What the chunks left over, sixteen bytes at a time and as exact about long lines as the byte
+// by byte scan: `at` lies `run` bytes into its line; both are moved on.
+KeyScan scan_blocks(const char*& at, const char* to, std::string_view key, std::size_t longest,
+                    std::size_t& run) {
+    const std::size_t tail = key.size() - 1;
+    KeyScan scan;
+    for (; to - at >= static_cast<std::ptrdiff_t>(16 + tail); at += 16) {
+        __m128i bytes = load16(at);
+        unsigned place = 16;  // of the match in this block
+        for (unsigned ends = mask_of(bytes, key.front()) & mask_of(load16(at + tail), key.back());
+             ends != 0; ends &= ends - 1) {
+            auto candidate = static_cast<unsigned>(std::countr_zero(ends));
+            if (std::memcmp(at + candidate + 1, key.data() + 1, tail - 1) != 0) continue;
+            place = candidate;
+            break;
+        }
+        const unsigned ahead = place == 16 ? 0xFFFFu : (1u << place) - 1;
+        if ((mask_of(bytes, kCtrlZ) & ahead) != 0) return kUnsure;
+        unsigned feeds = mask_of(bytes, '\n') & ahead;
+        if (feeds != 0) {
+            if (run + static_cast<std::size_t>(std::countr_zero(feeds)) >= longest) return kUnsure;
+            scan.line_feeds += count_bits(feeds);
+        }
+        if (place < 16) {
+            scan.match = at + place;
+            return scan;
+        }
+        run = feeds != 0 ? static_cast<std::size_t>(std::countl_zero(feeds)) - 16 : run + 16;
+    }
+    return scan;
+}
+#endif
+
+// Where `key` first begins in [from, to), which begins a piece, and how many line feeds stand
+// ahead of it, unless the raw bytes cannot tell (a line that may not fit in one piece, or a
+// Ctrl-Z, ahead of it).
+KeyScan scan_for_key(const char* from, const char* to, std::string_view key, std::size_t longest) {
+    const char* at = from;
+    std::size_t line_feeds = 0;
+#if defined(__SSE2__)
+    if (key.size() >= 2 && longest >= 2 * kChunk - 1) {
+        for (;;) {
+            ChunkRun run = pass_chunks(at, to, key);
+            line_feeds += run.line_feeds;
+            at = run.stop;
+            if (run.why == ChunkStop::end) break;
+            if (run.why == ChunkStop::no_line_feed) return kUnsure;
+            KeyScan chunk = scan_chunk(at, key);
+            if (chunk.unsure) return kUnsure;
+            if (chunk.match != nullptr) return {chunk.match, line_feeds + chunk.line_feeds, false};
+            line_feeds += chunk.line_feeds;
+            at += kChunk;
+        }
+    }
+#endif
+    // The bytes that no whole chunk covered, from inside the line the last chunk ended in.
+    std::size_t run = static_cast<std::size_t>(at - from);
+    std::size_t feed = std::string_view(from, run).rfind('\n');
+    if (feed != std::string_view::npos) run -= feed + 1;
+#if defined(__SSE2__)
+    if (key.size() >= 2) {
+        KeyScan blocks = scan_blocks(at, to, key, longest, run);
+        if (blocks.unsure) return kUnsure;
+        line_feeds += blocks.line_feeds;
+        if (blocks.match != nullptr) return {blocks.match, line_feeds, false};
+    }
+#endif
+    KeyScan scan = scan_bytes(at, to, key, longest, run);
+    scan.line_feeds += line_feeds;
+    return scan;
+}
+
+// A key that holds none of the characters that the text mode translates or ends on matches
+// the raw bytes of a line exactly where it matches the line's pieces.
+bool is_plain(std::string_view key) {
+    return !key.empty() && std::none_of(key.begin(), key.end(), needs_a_look);
+}
 
 }  // namespace
 
@@ -22,6 +301,8 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     mode_ = other.mode_;
     host_path_ = std::move(other.host_path_);
     in_ = std::move(other.in_);
+    in_size_ = std::exchange(other.in_size_, 0);
+    in_capacity_ = std::exchange(other.in_capacity_, 0);
     in_at_ = other.in_at_;
     in_offset_ = other.in_offset_;
     at_eof_ = other.at_eof_;
@@ -57,18 +338,32 @@ bool TextFile::open(std::string_view dos_path, Mode mode) {
     return ok;
 }
 
+// Keeps what is not consumed yet and reads the next block right behind it. The block goes to a
+// place aligned to 64 bytes: the kernel copies into a buffer that starts a few bytes past a
+// page boundary several times slower than into an aligned one. The buffer is never cleared
+// first; only the bytes read are ever looked at.
 bool TextFile::fill() {
-    in_.erase(0, in_at_);
-    in_offset_ += static_cast<std::int64_t>(in_at_);
-    in_at_ = 0;
-    std::size_t have = in_.size();
-    in_.resize(have + kReadChunk);
-    long got = host::read_bytes(fd_, in_.data() + have, kReadChunk);
-    if (got < 0) {
-        in_.resize(have);
-        return false;
+    constexpr std::size_t kAlign = 64;
+    const std::size_t have = in_size_ - in_at_;
+    const std::int64_t have_offset = in_offset_ + static_cast<std::int64_t>(in_at_);
+    if (in_capacity_ < have + kAlign + kReadChunk) {
+        // Room for a block behind the part of a line that is carried over.
+        std::size_t capacity = std::max(have, kReadChunk) + kAlign + kReadChunk;
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (have > 0) std::memcpy(larger.get(), in_.get() + in_at_, have);
+        in_ = std::move(larger);
+        in_capacity_ = capacity;
+        in_at_ = 0;
     }
-    in_.resize(have + static_cast<std::size_t>(got));
+    auto base = reinterpret_cast<std::uintptr_t>(in_.get());
+    std::size_t start = (kAlign - (base + have) % kAlign) % kAlign;  // the carried part goes here
+    if (have > 0 && start != in_at_) std::memmove(in_.get() + start, in_.get() + in_at_, have);
+    in_at_ = start;
+    in_size_ = start + have;
+    in_offset_ = have_offset - static_cast<std::int64_t>(start);
+    long got = host::read_bytes(fd_, in_.get() + in_size_, kReadChunk);
+    if (got < 0) return false;
+    in_size_ += static_cast<std::size_t>(got);
     if (got == 0) at_eof_ = true;
     return true;
 }
@@ -80,7 +375,7 @@ ReadResult TextFile::read_piece(std::string& piece, std::size_t capacity) {
     const std::size_t limit = capacity > 0 ? capacity - 1 : 0;
 
     while (piece.size() < limit) {
-        if (in_at_ >= in_.size()) {
+        if (in_at_ >= in_size_) {
             if (at_eof_) break;
             if (!fill()) {
                 failed_ = true;
@@ -89,10 +384,9 @@ ReadResult TextFile::read_piece(std::string& piece, std::size_t capacity) {
             continue;
         }
         // Copy the plain run up to the next character that needs a look.
-        const char* from = in_.data() + in_at_;
-        std::size_t room = std::min(in_.size() - in_at_, limit - piece.size());
-        std::size_t run = 0;
-        while (run < room && from[run] != '\n' && from[run] != '\r' && from[run] != kCtrlZ) ++run;
+        const char* from = in_.get() + in_at_;
+        std::size_t room = std::min(in_size_ - in_at_, limit - piece.size());
+        std::size_t run = static_cast<std::size_t>(find_line_break(from, from + room) - from);
         piece.append(from, run);
         in_at_ += run;
         if (run == room) continue;
@@ -100,7 +394,7 @@ ReadResult TextFile::read_piece(std::string& piece, std::size_t capacity) {
         char c = in_[in_at_];
         if (c == kCtrlZ) {
             at_eof_ = true;
-            in_.resize(in_at_);
+            in_size_ = in_at_;
             break;
         }
         if (c == '\n') {
@@ -110,14 +404,14 @@ ReadResult TextFile::read_piece(std::string& piece, std::size_t capacity) {
             return ReadResult::piece;
         }
         // A CR: one "\n" together with a following LF, a character of its own otherwise.
-        if (in_at_ + 1 >= in_.size() && !at_eof_) {
+        if (in_at_ + 1 >= in_size_ && !at_eof_) {
             if (!fill()) {
                 failed_ = true;
                 return ReadResult::failed;
             }
             continue;
         }
-        if (in_at_ + 1 < in_.size() && in_[in_at_ + 1] == '\n') {
+        if (in_at_ + 1 < in_size_ && in_[in_at_ + 1] == '\n') {
             piece += '\n';
             in_at_ += 2;
             last_end_ = LineEnd::crlf;
@@ -129,6 +423,91 @@ ReadResult TextFile::read_piece(std::string& piece, std::size_t capacity) {
     return piece.empty() ? ReadResult::end : ReadResult::piece;
 }
 
+std::optional<std::size_t> TextFile::find_piece(std::string_view key, std::size_t capacity,
+                                                long max_pieces, std::string& piece,
+                                                std::int64_t& offset) {
+    if (!is_plain(key)) return find_piece_slowly(key, capacity, max_pieces, piece, offset);
+    const std::size_t limit = capacity > 0 ? capacity - 1 : 0;
+
+    // The key is searched in the raw bytes of whole lines from where the next piece begins.
+    // There, a line that is one piece and holds no Ctrl-Z reads as its own bytes (its line end
+    // apart), so the key stands at the same place in both. Lines the raw bytes cannot answer for
+    // (one that takes several pieces, a Ctrl-Z) are read as pieces, and the search goes on
+    // behind them.
+    long pieces = 0;  // pieces passed over so far
+    while (pieces < max_pieces) {
+        if (fd_ < 0 || failed_) return std::nullopt;
+        const char* begin = in_.get() + in_at_;
+        const char* end = in_.get() + in_size_;
+        const char* lines_end = end;  // at the end of the file its last line need not end
+        if (!at_eof_) {
+            std::size_t last = std::string_view(begin, static_cast<std::size_t>(end - begin)).rfind('\n');
+            lines_end = last == std::string_view::npos ? begin : begin + last + 1;
+        }
+        if (lines_end == begin) {
+            if (at_eof_) return std::nullopt;
+            if (end == begin || static_cast<std::size_t>(end - begin) < limit) {
+                if (!fill()) {
+                    failed_ = true;
+                    return std::nullopt;
+                }
+                continue;
+            }
+            lines_end = end;  // more than a piece without a line end
+        } else {
+            KeyScan scan = scan_for_key(begin, lines_end, key, limit);
+            if (!scan.unsure && scan.match == nullptr) {
+                bool unended = lines_end[-1] != '\n';  // the last line of the file is a piece too
+                pieces += static_cast<long>(scan.line_feeds) + (unended ? 1 : 0);
+                in_at_ += static_cast<std::size_t>(lines_end - begin);
+                continue;
+            }
+            if (!scan.unsure) {
+                std::string_view ahead(begin, static_cast<std::size_t>(scan.match - begin));
+                std::size_t feed = ahead.rfind('\n');
+                const char* line = feed == std::string_view::npos ? begin : begin + feed + 1;
+                const void* line_feed =
+                    std::memchr(scan.match, '\n', static_cast<std::size_t>(lines_end - scan.match));
+                const char* line_end = line_feed != nullptr ? static_cast<const char*>(line_feed) : lines_end;
+                if (static_cast<std::size_t>(line_end - line) < limit) {
+                    if (pieces + static_cast<long>(scan.line_feeds) >= max_pieces) return std::nullopt;
+                    in_at_ += static_cast<std::size_t>(line - begin);
+                    offset = in_offset_ + static_cast<std::int64_t>(in_at_);
+                    if (read_piece(piece, capacity) != ReadResult::piece) return std::nullopt;
+                    return find_text(key, piece);
+                }
+            }
+        }
+        // These lines piece by piece; the search goes on at the piece behind them.
+        const std::int64_t stop = in_offset_ + static_cast<std::int64_t>(lines_end - in_.get());
+        while (in_offset_ + static_cast<std::int64_t>(in_at_) < stop) {
+            if (pieces >= max_pieces) return std::nullopt;
+            std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
+            if (read_piece(piece, capacity) != ReadResult::piece) return std::nullopt;
+            ++pieces;
+            if (auto index = find_text(key, piece)) {
+                offset = at;
+                return index;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> TextFile::find_piece_slowly(std::string_view key, std::size_t capacity,
+                                                       long max_pieces, std::string& piece,
+                                                       std::int64_t& offset) {
+    for (long count = 0; count < max_pieces; ++count) {
+        std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
+        if (read_piece(piece, capacity) != ReadResult::piece) return std::nullopt;
+        if (auto index = find_text(key, piece)) {
+            offset = at;
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> TextFile::tell() {
     if (fd_ < 0 || fault_hits(FaultKind::tell)) return std::nullopt;
     return in_offset_ + static_cast<std::int64_t>(in_at_);
@@ -137,7 +516,7 @@ std::optional<std::int64_t> TextFile::tell() {
 bool TextFile::seek(std::int64_t offset) {
     if (fd_ < 0 || !flush()) return false;
     if (!host::seek_to(fd_, offset)) return false;
-    in_.clear();
+    in_size_ = 0;
     in_at_ = 0;
     in_offset_ = offset;
     at_eof_ = false;

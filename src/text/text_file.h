@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,14 @@ public:
     // How the line of the last piece ended on disk; none when the piece has no "\n".
     LineEnd last_line_end() const { return last_end_; }
 
+    // Reads on as read_piece(piece, capacity) would, at most `max_pieces` pieces, up to the
+    // first piece that holds `key`, and gives where the key stands in it. That piece is left in
+    // `piece` (last_line_end() tells its line end) and `offset` is where it began on disk.
+    // Nothing when no piece within the limit holds the key, at the end, or when a read failed.
+    std::optional<std::size_t> find_piece(std::string_view key, std::size_t capacity,
+                                          long max_pieces, std::string& piece,
+                                          std::int64_t& offset);
+
     // The byte offset on disk where the next piece begins.
     std::optional<std::int64_t> tell();
     bool seek(std::int64_t offset);
@@ -57,12 +66,17 @@ public:
 private:
     bool fill();
     bool put(std::string_view bytes);
+    std::optional<std::size_t> find_piece_slowly(std::string_view key, std::size_t capacity,
+                                                 long max_pieces, std::string& piece,
+                                                 std::int64_t& offset);
 
     int fd_ = -1;
     Mode mode_ = Mode::read;
     std::string host_path_;
 
-    std::string in_;            // raw bytes read, not yet consumed from in_at_ on
+    std::unique_ptr<char[]> in_;  // raw bytes read, not yet consumed from in_at_ on
+    std::size_t in_size_ = 0;
+    std::size_t in_capacity_ = 0;
     std::size_t in_at_ = 0;
     std::int64_t in_offset_ = 0;  // disk offset of in_[0]
     bool at_eof_ = false;       // end of file, or a Ctrl-Z, reached
