@@ -26,11 +26,11 @@ namespace {
 // through the rule, and only within the first lines; everything else is copied as it stands,
 // so no line is cut or lost.
 bool copy_through_rule(TextFile& list, TextFile& copy, LineRule rule, const Settings& settings) {
-    std::string line;
+    std::string_view line;
     std::string out;
     bool at_line_start = true;
     for (long count = 0;; ++count) {
-        ReadResult read = list.read_piece(line, kListCapacity);
+        ReadResult read = list.read_piece_view(line, kListCapacity);
         if (read == ReadResult::end) return true;
         if (read == ReadResult::failed) return false;
         bool through_rule = at_line_start && count < kMaxListLines;

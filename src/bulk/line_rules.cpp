@@ -17,7 +17,7 @@ void add_zero_counter(std::string_view line, const Settings& settings, std::stri
         out.assign(line);
         return;
     }
-    out = compose_entry(line, 0, settings.zero_counter, settings.default_description);
+    compose_entry(line, 0, settings.zero_counter, settings.default_description, out);
 }
 
 // Only a field that stands whole behind the name column is removed: a heading or description

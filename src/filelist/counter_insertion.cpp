@@ -8,13 +8,20 @@ namespace marvolen {
 
 std::string compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
                           std::string_view description) {
-    std::string composed(line.substr(0, key_index));
+    std::string composed;
+    compose_entry(line, key_index, field, description, composed);
+    return composed;
+}
+
+void compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
+                   std::string_view description, std::string& composed) {
+    composed.assign(line.substr(0, key_index));
     std::string_view entry = line.substr(key_index);
     if (entry.size() > kNameColumn) {
         composed += entry.substr(0, kNameColumn);
         composed += field;
         composed += entry.substr(kNameColumn);
-        return composed;
+        return;
     }
     std::string name_column(entry);
     remove_all("\n", name_column);
@@ -23,7 +30,6 @@ std::string compose_entry(std::string_view line, std::size_t key_index, std::str
     composed += field;
     composed += description;
     composed += '\n';
-    return composed;
 }
 
 namespace {

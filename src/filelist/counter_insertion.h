@@ -16,6 +16,9 @@ enum class CountResult { counted, not_counted };
 // an entry with nothing behind its name column gets `description` too.
 std::string compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
                           std::string_view description);
+// The same into `composed`, whose storage is used again: the bulk rewrite composes every line.
+void compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
+                   std::string_view description, std::string& composed);
 
 // Precondition: find_entry found the entry and it has no counter field.
 CountResult insert_counter(ListLookup& lookup, const Settings& settings);

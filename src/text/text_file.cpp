@@ -308,6 +308,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     at_eof_ = other.at_eof_;
     failed_ = other.failed_;
     last_end_ = other.last_end_;
+    copied_piece_ = std::move(other.copied_piece_);
     out_ = std::move(other.out_);
     write_failed_ = other.write_failed_;
     return *this;
@@ -421,6 +422,33 @@ ReadResult TextFile::read_piece(std::string& piece, std::size_t capacity) {
         ++in_at_;
     }
     return piece.empty() ? ReadResult::end : ReadResult::piece;
+}
+
+ReadResult TextFile::read_piece_view(std::string_view& piece, std::size_t capacity) {
+    const std::size_t limit = capacity > 0 ? capacity - 1 : 0;
+    if (fd_ >= 0 && !failed_ && in_at_ < in_size_) {
+        char* from = in_.get() + in_at_;
+        const std::size_t have = in_size_ - in_at_;
+        const std::size_t room = std::min(have, limit);
+        const char* stop = find_line_break(from, from + room);
+        const auto run = static_cast<std::size_t>(stop - from);
+        if (run < room && *stop == '\n') {
+            piece = std::string_view(from, run + 1);
+            in_at_ += run + 1;
+            last_end_ = LineEnd::lf;
+            return ReadResult::piece;
+        }
+        if (run < room && *stop == '\r' && run + 1 < have && from[run + 1] == '\n') {
+            from[run] = '\n';
+            piece = std::string_view(from, run + 1);
+            in_at_ += run + 2;
+            last_end_ = LineEnd::crlf;
+            return ReadResult::piece;
+        }
+    }
+    ReadResult result = read_piece(copied_piece_, capacity);
+    piece = copied_piece_;
+    return result;
 }
 
 std::optional<std::size_t> TextFile::find_piece(std::string_view key, std::size_t capacity,

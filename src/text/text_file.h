@@ -36,6 +36,10 @@ public:
 
     // At most capacity - 1 characters, up to and including the next "\n".
     ReadResult read_piece(std::string& piece, std::size_t capacity);
+    // The same piece as a view that lasts until the next read or seek. A line that lies whole
+    // in the buffer is handed out where it lies (its CR LF made one "\n" there); any other piece
+    // is copied first.
+    ReadResult read_piece_view(std::string_view& piece, std::size_t capacity);
     // How the line of the last piece ended on disk; none when the piece has no "\n".
     LineEnd last_line_end() const { return last_end_; }
 
@@ -82,6 +86,7 @@ private:
     bool at_eof_ = false;       // end of file, or a Ctrl-Z, reached
     bool failed_ = false;       // a read failed: nothing more is returned
     LineEnd last_end_ = LineEnd::none;
+    std::string copied_piece_;  // what read_piece_view hands out when it must copy
 
     std::string out_;            // translated bytes not yet written
     bool write_failed_ = false;
