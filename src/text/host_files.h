@@ -26,8 +26,10 @@ using PermissionBits = std::uint32_t;
 std::optional<std::string> resolve(std::string_view dos_path);
 
 // A descriptor, or -1. Reading and update open only regular files (a link to one is followed);
-// a directory or device fails as a missing file does.
-int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path);
+// a directory or device fails as a missing file does. `size`, when given, receives the file's
+// size as it was opened.
+int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
+              std::int64_t* size = nullptr);
 
 // Each returns false (or -1) on failure; a short write is retried until done or failed.
 long read_bytes(int fd, char* into, std::size_t size);

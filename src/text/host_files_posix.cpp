@@ -109,7 +109,7 @@ std::optional<std::string> resolve(std::string_view dos_path) {
 // missing file does. The descriptor was opened non-blocking so that a FIFO could not hang the
 // open; a regular file is made blocking again. Its other status flags (append, direct I/O,
 // no access time) were never set, so clearing all of them clears just that one.
-static int keep_if_regular(int fd) {
+static int keep_if_regular(int fd, std::int64_t* size) {
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -117,10 +117,12 @@ static int keep_if_regular(int fd) {
         return -1;
     }
     ::fcntl(fd, F_SETFL, 0);
+    if (size != nullptr) *size = static_cast<std::int64_t>(st.st_size);
     return fd;
 }
 
-int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) {
+int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
+              std::int64_t* size) {
     if (fault_hits(FaultKind::open)) return -1;
     const int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
     // A path that opens as written is the one the lookup below would find: each of its parts
@@ -133,7 +135,7 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) 
         int fd = ::open(exact.c_str(), flags);
         if (fd >= 0) {
             if (host_path != nullptr) *host_path = std::move(exact);
-            return keep_if_regular(fd);
+            return keep_if_regular(fd, size);
         }
     }
     auto path = resolve(dos_path);
@@ -146,10 +148,10 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) 
         int fd = ::open(path->c_str(), flags, 0666);
         if (fd < 0 && errno == ELOOP && ::unlink(path->c_str()) == 0)
             fd = ::open(path->c_str(), flags, 0666);
-        return keep_if_regular(fd);
+        return keep_if_regular(fd, size);
     }
 
-    return keep_if_regular(::open(path->c_str(), flags));
+    return keep_if_regular(::open(path->c_str(), flags), size);
 }
 
 long read_bytes(int fd, char* into, std::size_t size) {

@@ -82,7 +82,8 @@ std::wstring final_path(const std::wstring& path) {
 // Windows resolves DOS paths itself; nothing is mapped, so every drive can be reached.
 std::optional<std::string> resolve(std::string_view dos_path) { return std::string(dos_path); }
 
-int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) {
+int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
+              std::int64_t* size) {
     if (fault_hits(FaultKind::open)) return -1;
     if (host_path != nullptr) *host_path = std::string(dos_path);
     std::wstring path = wide(dos_path);
@@ -103,10 +104,12 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path) 
     HANDLE file = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
-    if (!is_regular(file)) {
+    LARGE_INTEGER bytes;
+    if (!is_regular(file) || (size != nullptr && !::GetFileSizeEx(file, &bytes))) {
         ::CloseHandle(file);
         return -1;
     }
+    if (size != nullptr) *size = static_cast<std::int64_t>(bytes.QuadPart);
     int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
     if (fd < 0) ::CloseHandle(file);
     return fd;

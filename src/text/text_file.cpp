@@ -321,17 +321,17 @@ TextFile::~TextFile() {
 bool TextFile::open(std::string_view dos_path, Mode mode) {
     if (fd_ >= 0) close();
     *this = TextFile();
-    fd_ = host::open_file(dos_path, mode, &host_path_);
+    std::int64_t size = 0;
+    fd_ = host::open_file(dos_path, mode, &host_path_, &size);
     if (fd_ < 0) return false;
     mode_ = mode;
     if (mode != Mode::update) return true;
 
     // A DOS editor may have left a Ctrl-Z as the last byte; updating the file drops it.
-    auto size = host::file_size(fd_);
     char last = 0;
-    bool ok = size.has_value();
-    if (ok && *size > 0) ok = host::read_byte_at(fd_, *size - 1, last);
-    if (ok && *size > 0 && last == kCtrlZ) ok = host::truncate_file(fd_, *size - 1);
+    bool ok = true;
+    if (size > 0) ok = host::read_byte_at(fd_, size - 1, last);
+    if (ok && size > 0 && last == kCtrlZ) ok = host::truncate_file(fd_, size - 1);
     if (!ok) {
         host::close_file(fd_);
         fd_ = -1;
