@@ -21,11 +21,11 @@ struct FaultPlan {
     std::array<long, kKindNames.size()> calls{};
 
     FaultPlan() {
-        const char* spec = std::getenv("MARVOLEN_FAULT");
-        if (spec == nullptr) return;
-        const char* colon = std::strchr(spec, ':');
+        const char* request = std::getenv("MARVOLEN_FAULT");
+        if (request == nullptr) return;
+        const char* colon = std::strchr(request, ':');
         if (colon == nullptr) return;
-        std::string_view name(spec, static_cast<std::size_t>(colon - spec));
+        std::string_view name(request, static_cast<std::size_t>(colon - request));
         for (std::size_t i = 0; i < kKindNames.size(); ++i)
             if (kKindNames[i] == name) kind = static_cast<int>(i);
         nth = std::strtol(colon + 1, nullptr, 10);
