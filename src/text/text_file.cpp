@@ -561,7 +561,7 @@ bool TextFile::put(std::string_view bytes) {
         return true;
     }
     out_ += bytes;
-    if (out_.size() >= kWriteChunk) return flush();
+    if (out_.size() >= kWriteChunk) return flush_whole_chunks();
     return true;
 }
 
@@ -586,7 +586,7 @@ bool TextFile::write(std::string_view text) {
         out_.append("\r\n");
         start = nl + 1;
     }
-    if (out_.size() >= kWriteChunk) return flush();
+    if (out_.size() >= kWriteChunk) return flush_whole_chunks();
     return true;
 }
 
@@ -608,6 +608,19 @@ bool TextFile::flush() {
         return false;
     }
     out_.clear();
+    return true;
+}
+
+// Writes the whole chunks buffered and keeps the rest: writes that begin and end on page
+// boundaries of the file cost the kernel less than ones that straddle them.
+bool TextFile::flush_whole_chunks() {
+    if (fd_ < 0 || write_failed_) return false;
+    const std::size_t whole = out_.size() / kWriteChunk * kWriteChunk;
+    if (fault_hits(FaultKind::flush) || !host::write_bytes(fd_, out_.data(), whole)) {
+        write_failed_ = true;
+        return false;
+    }
+    out_.erase(0, whole);
     return true;
 }
 

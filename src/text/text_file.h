@@ -70,6 +70,7 @@ public:
 private:
     bool fill();
     bool put(std::string_view bytes);
+    bool flush_whole_chunks();
     std::optional<std::size_t> find_piece_slowly(std::string_view key, std::size_t capacity,
                                                  long max_pieces, std::string& piece,
                                                  std::int64_t& offset);

@@ -121,8 +121,8 @@ TEST(BulkFaults, WriteFailsWhileCopying) {
         e2e::expect_case(c);
     }
     {
-        // Once part of the copy is on disk, the copy holds whole lines from the start of the
-        // new list; the list itself is untouched.
+        // Once part of the copy is on disk, the copy holds the start of the new list (cut
+        // where a block of the write ended); the list itself is untouched.
         Case c = two_area_case("large list, fault write:2", "write:2");
         std::string list = numbered_list(kLines, false);
         std::string counted = numbered_list(kLines, true);
@@ -136,7 +136,6 @@ TEST(BulkFaults, WriteFailsWhileCopying) {
         EXPECT_FALSE(copy.empty());
         EXPECT_LT(copy.size(), counted.size());
         EXPECT_TRUE(counted.compare(0, copy.size(), copy) == 0) << "not the start of the new list";
-        EXPECT_TRUE(copy.size() >= 2 && copy.compare(copy.size() - 2, 2, "\r\n") == 0);
     }
 }
 
