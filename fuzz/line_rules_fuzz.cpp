@@ -139,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : fuzz::pieces_of(input, kListCapacity)) {
         check_add_zero_counter(line, settings);
         check_strip_counter_field(line, settings);
-        std::size_t key_index = static_cast<std::uint8_t>(line.front()) % (line.size() + 1);
+        // The key is never empty, so it begins ahead of the line end.
+        std::size_t text_size = without_line_end(line).size();
+        std::size_t key_index = static_cast<std::uint8_t>(line.front()) % (text_size + 1);
         check_compose_entry(line, key_index, settings);
     }
     return 0;

@@ -25,9 +25,9 @@ namespace {
 // Copies the list through the rule. Only the first piece of a line longer than a read goes
 // through the rule, and only within the first lines; everything else is copied as it stands,
 // so no line is cut or lost.
-bool copy_through_rule(TextFile& list, TextFile& copy, LineRule rule, const Settings& settings) {
+bool copy_through_rule(TextFile& list, TextFile& copy, EditRule rule, const Settings& settings) {
     std::string_view line;
-    std::string out;
+    std::string scratch;
     bool at_line_start = true;
     for (long count = 0;; ++count) {
         ReadResult read = list.read_piece_view(line, kListCapacity);
@@ -35,18 +35,16 @@ bool copy_through_rule(TextFile& list, TextFile& copy, LineRule rule, const Sett
         if (read == ReadResult::failed) return false;
         bool through_rule = at_line_start && count < kMaxListLines;
         at_line_start = line.back() == '\n';
-        if (!through_rule) {
-            if (!copy.write(line)) return false;
-            continue;
-        }
-        rule(line, settings, out);
-        if (!copy.write(out)) return false;
+        std::optional<LineEdit> edit;
+        if (through_rule) edit = rule(line, settings, scratch);
+        bool written = edit ? write_edited(copy, line, *edit) : write_piece(copy, line);
+        if (!written) return false;
     }
 }
 
 }  // namespace
 
-RewriteOutcome rewrite_list(const AreaPaths& paths, LineRule rule, const Settings& settings) {
+RewriteOutcome rewrite_list(const AreaPaths& paths, EditRule rule, const Settings& settings) {
     TextFile list;
     if (!list.open(paths.list_path, TextFile::Mode::update)) {
         say(" >> Niet gevonden!");
@@ -69,7 +67,7 @@ RewriteOutcome rewrite_list(const AreaPaths& paths, LineRule rule, const Setting
     return RewriteOutcome::done;
 }
 
-WalkStatus walk_area_list(std::string_view header, LineRule rule, const Settings& settings) {
+WalkStatus walk_area_list(std::string_view header, EditRule rule, const Settings& settings) {
     TextFile area_list;
     if (!area_list.open(settings.area_list_name, TextFile::Mode::read)) {
         say("\n >> Kan " + settings.area_list_name + " niet vinden \n");
@@ -95,11 +93,11 @@ WalkStatus walk_area_list(std::string_view header, LineRule rule, const Settings
 }
 
 WalkStatus add_all_counters(const Settings& settings) {
-    return walk_area_list("Invoegen counters voor: \n", add_zero_counter, settings);
+    return walk_area_list("Invoegen counters voor: \n", zero_counter_edit, settings);
 }
 
 WalkStatus strip_counters(const Settings& settings) {
-    return walk_area_list("Verwijderen counters voor: \n", strip_counter_field, settings);
+    return walk_area_list("Verwijderen counters voor: \n", strip_counter_edit, settings);
 }
 
 }  // namespace marvolen

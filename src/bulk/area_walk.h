@@ -25,9 +25,9 @@ struct AreaPaths {
 // so ends the area list.
 std::optional<AreaPaths> build_area_paths(std::string_view area_line);
 
-RewriteOutcome rewrite_list(const AreaPaths& paths, LineRule rule, const Settings& settings);
+RewriteOutcome rewrite_list(const AreaPaths& paths, EditRule rule, const Settings& settings);
 
-WalkStatus walk_area_list(std::string_view header, LineRule rule, const Settings& settings);
+WalkStatus walk_area_list(std::string_view header, EditRule rule, const Settings& settings);
 
 WalkStatus add_all_counters(const Settings& settings);
 WalkStatus strip_counters(const Settings& settings);

@@ -6,30 +6,24 @@
 
 namespace marvolen {
 
-std::string compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
-                          std::string_view description) {
-    std::string composed;
-    compose_entry(line, key_index, field, description, composed);
-    return composed;
+LineEdit counter_field_edit(std::string_view line, std::size_t key_index, std::string_view field,
+                            std::string_view description, std::string& scratch) {
+    std::string_view text = line;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    if (line.size() - key_index > kNameColumn) return {key_index + kNameColumn, 0, field};
+    // Nothing behind the name column: the name is padded to it and the description added.
+    scratch.assign(key_index + kNameColumn - text.size(), ' ');
+    scratch += field;
+    scratch += description;
+    return {text.size(), 0, scratch, true};
 }
 
-void compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
-                   std::string_view description, std::string& composed) {
-    composed.assign(line.substr(0, key_index));
-    std::string_view entry = line.substr(key_index);
-    if (entry.size() > kNameColumn) {
-        composed += entry.substr(0, kNameColumn);
-        composed += field;
-        composed += entry.substr(kNameColumn);
-        return;
-    }
-    std::string name_column(entry);
-    remove_all("\n", name_column);
-    fit_width(name_column, kNameColumn);
-    composed += name_column;
-    composed += field;
-    composed += description;
-    composed += '\n';
+std::string compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
+                          std::string_view description) {
+    std::string scratch;
+    std::string composed;
+    apply_edit(line, counter_field_edit(line, key_index, field, description, scratch), composed);
+    return composed;
 }
 
 namespace {

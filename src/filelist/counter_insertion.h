@@ -6,19 +6,23 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "filelist/line_edit.h"
 #include "filelist/list_lookup.h"
 
 namespace marvolen {
 
 enum class CountResult { counted, not_counted };
 
-// The entry line with `field` between its name column and the rest, counted from `key_index`;
-// an entry with nothing behind its name column gets `description` too.
+// The edit that puts `field` between the name column and the rest of the entry that begins at
+// `key_index` of the piece `line`; an entry with nothing behind its name column is padded to
+// the column and gets `description` and a line end too. Inserted text may live in `scratch`.
+// `key_index` lies within the line, ahead of its "\n".
+LineEdit counter_field_edit(std::string_view line, std::size_t key_index, std::string_view field,
+                            std::string_view description, std::string& scratch);
+
+// The entry line as that edit leaves it.
 std::string compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
                           std::string_view description);
-// The same into `composed`, whose storage is used again: the bulk rewrite composes every line.
-void compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
-                   std::string_view description, std::string& composed);
 
 // Precondition: find_entry found the entry and it has no counter field.
 CountResult insert_counter(ListLookup& lookup, const Settings& settings);

@@ -21,18 +21,31 @@ constexpr char kCtrlZ = 26;
 
 // The byte scans below read sixteen bytes at a time where the processor has the instructions
 // for it (every x86-64 has); elsewhere they go byte by byte, with the same results.
+// Some take 32 bytes at a time where the processor has AVX2, asked once at start.
 #if defined(__SSE2__)
 __m128i load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
 unsigned mask_of(__m128i bytes, char c) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MARVOLEN_AVX2 1
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+__attribute__((target("avx2"))) __m256i load32(const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+#endif
 #endif
 
 bool needs_a_look(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
 // The first line feed, carriage return or Ctrl-Z in [from, to), or `to`.
-const char* find_line_break(const char* from, const char* to) {
+const char* find_line_break_sse2(const char* from, const char* to) {
 #if defined(__SSE2__)
     for (; to - from >= 16; from += 16) {
         __m128i bytes = load16(from);
@@ -42,6 +55,32 @@ const char* find_line_break(const char* from, const char* to) {
 #endif
     while (from < to && !needs_a_look(*from)) ++from;
     return from;
+}
+
+#if defined(MARVOLEN_AVX2)
+__attribute__((target("avx2"))) const char* find_line_break_avx2(const char* from,
+                                                                  const char* to) {
+    const __m256i line_feed = _mm256_set1_epi8('\n');
+    const __m256i carriage_return = _mm256_set1_epi8('\r');
+    const __m256i ctrl_z = _mm256_set1_epi8(kCtrlZ);
+    for (; to - from >= 32; from += 32) {
+        __m256i bytes = load32(from);
+        __m256i hits = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, line_feed),
+                            _mm256_cmpeq_epi8(bytes, carriage_return)),
+            _mm256_cmpeq_epi8(bytes, ctrl_z));
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+        if (mask != 0) return from + std::countr_zero(mask);
+    }
+    return find_line_break_sse2(from, to);
+}
+#endif
+
+const char* find_line_break(const char* from, const char* to) {
+#if defined(MARVOLEN_AVX2)
+    if (kHasAvx2) return find_line_break_avx2(from, to);
+#endif
+    return find_line_break_sse2(from, to);
 }
 
 struct KeyScan {
@@ -137,12 +176,7 @@ ChunkRun pass_chunks_sse2(const char* from, const char* to, std::string_view key
     return {from, line_feeds, ChunkStop::end};
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define MARVOLEN_AVX2_CHUNKS 1
-__attribute__((target("avx2"))) __m256i load32(const char* at) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-}
-
+#if defined(MARVOLEN_AVX2)
 // The same with 32 bytes at a time, for the processors that have the instructions.
 __attribute__((target("avx2"))) ChunkRun pass_chunks_avx2(const char* from, const char* to,
                                                           std::string_view key) {
@@ -176,9 +210,8 @@ __attribute__((target("avx2"))) ChunkRun pass_chunks_avx2(const char* from, cons
 #endif
 
 ChunkRun pass_chunks(const char* from, const char* to, std::string_view key) {
-#if defined(MARVOLEN_AVX2_CHUNKS)
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (has_avx2) return pass_chunks_avx2(from, to, key);
+#if defined(MARVOLEN_AVX2)
+    if (kHasAvx2) return pass_chunks_avx2(from, to, key);
 #endif
     return pass_chunks_sse2(from, to, key);
 }
@@ -310,6 +343,8 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     last_end_ = other.last_end_;
     copied_piece_ = std::move(other.copied_piece_);
     out_ = std::move(other.out_);
+    out_size_ = std::exchange(other.out_size_, 0);
+    out_capacity_ = std::exchange(other.out_capacity_, 0);
     write_failed_ = other.write_failed_;
     return *this;
 }
@@ -552,7 +587,7 @@ bool TextFile::seek(std::int64_t offset) {
     return true;
 }
 
-bool TextFile::put(std::string_view bytes) {
+bool TextFile::write_unbroken(std::string_view bytes) {
     if (fd_ < 0 || write_failed_) return false;
     if (mode_ == Mode::update) {
         // Updates go straight to the file, at the position the last seek set.
@@ -560,33 +595,43 @@ bool TextFile::put(std::string_view bytes) {
         in_offset_ += static_cast<std::int64_t>(bytes.size());
         return true;
     }
-    out_ += bytes;
-    if (out_.size() >= kWriteChunk) return flush_whole_chunks();
+    if (bytes.empty()) return true;
+    if (bytes.size() > out_capacity_ - out_size_) make_room(bytes.size());
+    std::memcpy(out_.get() + out_size_, bytes.data(), bytes.size());
+    out_size_ += bytes.size();
+    if (out_size_ >= kWriteChunk) return flush_whole_chunks();
     return true;
 }
 
 bool TextFile::write(std::string_view text) {
     if (mode_ == Mode::update) {
+        // One write to the file for the whole text.
         std::string translated;
         for (char c : text) {
             if (c == '\n') translated += '\r';
             translated += c;
         }
-        return put(translated);
+        return write_unbroken(translated);
     }
-    if (fd_ < 0 || write_failed_) return false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t nl = text.find('\n', start);
-        if (nl == std::string_view::npos) {
-            out_.append(text.substr(start));
-            break;
-        }
-        out_.append(text.substr(start, nl - start));
-        out_.append("\r\n");
-        start = nl + 1;
+    for (;;) {
+        std::size_t line_feed = text.find('\n');
+        if (line_feed == std::string_view::npos) return write_unbroken(text);
+        if (!write_line(text.substr(0, line_feed))) return false;
+        text.remove_prefix(line_feed + 1);
     }
-    if (out_.size() >= kWriteChunk) return flush_whole_chunks();
+}
+
+bool TextFile::write_line(std::string_view text) {
+    if (mode_ == Mode::update || fd_ < 0 || write_failed_) {
+        return write_unbroken(text) && write_unbroken("\r\n");
+    }
+    if (text.size() + 2 > out_capacity_ - out_size_) make_room(text.size() + 2);
+    char* at = out_.get() + out_size_;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at[text.size()] = '\r';
+    at[text.size() + 1] = '\n';
+    out_size_ += text.size() + 2;
+    if (out_size_ >= kWriteChunk) return flush_whole_chunks();
     return true;
 }
 
@@ -596,18 +641,18 @@ bool TextFile::write_line_as_read(std::string_view piece, LineEnd end) {
     std::string bytes(content);
     if (end == LineEnd::crlf) bytes += "\r\n";
     if (end == LineEnd::lf) bytes += '\n';
-    return put(bytes);
+    return write_unbroken(bytes);
 }
 
 bool TextFile::flush() {
     if (fd_ < 0) return false;
     if (write_failed_) return false;
-    if (out_.empty()) return true;
-    if (fault_hits(FaultKind::flush) || !host::write_bytes(fd_, out_.data(), out_.size())) {
+    if (out_size_ == 0) return true;
+    if (fault_hits(FaultKind::flush) || !host::write_bytes(fd_, out_.get(), out_size_)) {
         write_failed_ = true;
         return false;
     }
-    out_.clear();
+    out_size_ = 0;
     return true;
 }
 
@@ -615,13 +660,24 @@ bool TextFile::flush() {
 // boundaries of the file cost the kernel less than ones that straddle them.
 bool TextFile::flush_whole_chunks() {
     if (fd_ < 0 || write_failed_) return false;
-    const std::size_t whole = out_.size() / kWriteChunk * kWriteChunk;
-    if (fault_hits(FaultKind::flush) || !host::write_bytes(fd_, out_.data(), whole)) {
+    const std::size_t whole = out_size_ / kWriteChunk * kWriteChunk;
+    if (fault_hits(FaultKind::flush) || !host::write_bytes(fd_, out_.get(), whole)) {
         write_failed_ = true;
         return false;
     }
-    out_.erase(0, whole);
+    out_size_ -= whole;
+    std::memmove(out_.get(), out_.get() + whole, out_size_);
     return true;
+}
+
+// Room for `more` bytes behind the ones held; at least a chunk beyond the chunk that is written
+// as soon as it is full, so that the buffer rarely needs to grow.
+void TextFile::make_room(std::size_t more) {
+    std::size_t capacity = std::max(out_size_ + more, 2 * kWriteChunk);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (out_size_ > 0) std::memcpy(larger.get(), out_.get(), out_size_);
+    out_ = std::move(larger);
+    out_capacity_ = capacity;
 }
 
 bool TextFile::sync() {
@@ -643,7 +699,7 @@ bool TextFile::close() {
     bool ok = mode_ != Mode::write || flush();
     ok = host::close_file(fd_) && ok && !write_failed_;
     fd_ = -1;
-    out_.clear();
+    out_size_ = 0;
     return ok;
 }
 

@@ -57,6 +57,10 @@ public:
 
     // Writes `text` with every "\n" as CR LF.
     bool write(std::string_view text);
+    // Writes `text`, which holds no "\n", as it stands.
+    bool write_unbroken(std::string_view text);
+    // Writes `text`, which holds no "\n", and a line end: CR LF.
+    bool write_line(std::string_view text);
     // Writes a piece back over itself: its characters, then the line end it had on disk.
     bool write_line_as_read(std::string_view piece, LineEnd end);
 
@@ -69,8 +73,8 @@ public:
 
 private:
     bool fill();
-    bool put(std::string_view bytes);
     bool flush_whole_chunks();
+    void make_room(std::size_t more);
     std::optional<std::size_t> find_piece_slowly(std::string_view key, std::size_t capacity,
                                                  long max_pieces, std::string& piece,
                                                  std::int64_t& offset);
@@ -89,7 +93,9 @@ private:
     LineEnd last_end_ = LineEnd::none;
     std::string copied_piece_;  // what read_piece_view hands out when it must copy
 
-    std::string out_;            // translated bytes not yet written
+    std::unique_ptr<char[]> out_;  // translated bytes not yet written
+    std::size_t out_size_ = 0;
+    std::size_t out_capacity_ = 0;
     bool write_failed_ = false;
 };
 

@@ -239,6 +239,43 @@ TEST_F(TextFileTest, WriteTurnsLineEndsIntoCrLf) {
     EXPECT_EQ(bytes_of("NEW.TXT"), "");
 }
 
+// The copy is held back and written in blocks; whatever the sizes of the writes, the file is
+// the one stream of what was written, in order, with every line end as CR LF.
+TEST_F(TextFileTest, WritesOfEverySizeMakeOneStreamAcrossBlocks) {
+    TextFile file;
+    ASSERT_TRUE(file.open(path("FILES.BAK"), TextFile::Mode::write));
+    std::string expected;
+    std::uint32_t state = 7;
+    auto next = [&state] { return state = state * 1103515245u + 12345u; };
+    for (int i = 0; i < 4000; ++i) {
+        std::string text(next() % 90, static_cast<char>('a' + i % 26));
+        switch (next() % 4) {
+        case 0:
+            EXPECT_TRUE(file.write_unbroken(text));
+            expected += text;
+            break;
+        case 1:
+            EXPECT_TRUE(file.write_line(text));
+            expected += text + "\r\n";
+            break;
+        case 2:
+            EXPECT_TRUE(file.write(text + "\n" + text));
+            expected += text + "\r\n" + text;
+            break;
+        default: {
+            // Now and then a text larger than a whole block.
+            std::string large(next() % 3 == 0 ? 70000 : 1, 'L');
+            EXPECT_TRUE(file.write_unbroken(large));
+            expected += large;
+        }
+        }
+    }
+    EXPECT_TRUE(file.close());
+    std::string written = bytes_of("FILES.BAK");
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+}
+
 TEST_F(TextFileTest, WriteInUpdateModeTurnsLineEndsIntoCrLf) {
     put("FILES.BBS", "aaaa\r\nbbbb\r\n");
     TextFile file;
