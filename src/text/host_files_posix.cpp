@@ -106,9 +106,10 @@ std::optional<std::string> resolve(std::string_view dos_path) {
 }
 
 // Only regular files are files: a directory, device or FIFO is closed again and fails as a
-// missing file does. The descriptor was opened non-blocking so that a FIFO could not hang the
-// open; a regular file is made blocking again. Its other status flags (append, direct I/O,
-// no access time) were never set, so clearing all of them clears just that one.
+// missing file does. The descriptor is opened non-blocking so that a FIFO cannot hang the
+// open. The flag means nothing to a regular file, so it is left as it is (one system call less
+// for every list a night's run opens); should a host ever refuse a read or write for it, the
+// descriptor is made blocking then and the call repeated.
 static int keep_if_regular(int fd, std::int64_t* size) {
     if (fd < 0) return -1;
     struct stat st;
@@ -116,9 +117,16 @@ static int keep_if_regular(int fd, std::int64_t* size) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, 0);
     if (size != nullptr) *size = static_cast<std::int64_t>(st.st_size);
     return fd;
+}
+
+// After a call failed: whether it is worth repeating.
+static bool should_retry(int fd) {
+    if (errno == EINTR) return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) != 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
@@ -158,7 +166,7 @@ long read_bytes(int fd, char* into, std::size_t size) {
     if (fault_hits(FaultKind::read)) return -1;
     for (;;) {
         ssize_t got = ::read(fd, into, size);
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && should_retry(fd)) continue;
         return static_cast<long>(got);
     }
 }
@@ -167,10 +175,23 @@ bool write_bytes(int fd, const char* bytes, std::size_t size) {
     if (fault_hits(FaultKind::write)) return false;
     while (size > 0) {
         ssize_t put = ::write(fd, bytes, size);
-        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && should_retry(fd)) continue;
         if (put <= 0) return false;
         bytes += put;
         size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size) {
+    if (fault_hits(FaultKind::write)) return false;
+    while (size > 0) {
+        ssize_t put = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (put < 0 && should_retry(fd)) continue;
+        if (put <= 0) return false;
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+        offset += put;
     }
     return true;
 }
@@ -216,7 +237,11 @@ bool truncate_file(int fd, std::int64_t size) {
 
 bool read_byte_at(int fd, std::int64_t offset, char& byte) {
     if (fault_hits(FaultKind::read)) return false;
-    return ::pread(fd, &byte, 1, static_cast<off_t>(offset)) == 1;
+    for (;;) {
+        ssize_t got = ::pread(fd, &byte, 1, static_cast<off_t>(offset));
+        if (got < 0 && should_retry(fd)) continue;
+        return got == 1;
+    }
 }
 
 static std::string directory_of(const std::string& path) {

@@ -121,8 +121,7 @@ long read_bytes(int fd, char* into, std::size_t size) {
     return ::_read(fd, into, chunk);
 }
 
-bool write_bytes(int fd, const char* bytes, std::size_t size) {
-    if (fault_hits(FaultKind::write)) return false;
+static bool write_all(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
         unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
         int put = ::_write(fd, bytes, chunk);
@@ -131,6 +130,17 @@ bool write_bytes(int fd, const char* bytes, std::size_t size) {
         size -= static_cast<std::size_t>(put);
     }
     return true;
+}
+
+bool write_bytes(int fd, const char* bytes, std::size_t size) {
+    if (fault_hits(FaultKind::write)) return false;
+    return write_all(fd, bytes, size);
+}
+
+bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size) {
+    if (fault_hits(FaultKind::write)) return false;
+    if (::_lseeki64(fd, offset, SEEK_SET) != offset) return false;
+    return write_all(fd, bytes, size);
 }
 
 bool seek_to(int fd, std::int64_t offset) {

@@ -340,6 +340,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     in_offset_ = other.in_offset_;
     at_eof_ = other.at_eof_;
     failed_ = other.failed_;
+    reposition_ = other.reposition_;
     last_end_ = other.last_end_;
     copied_piece_ = std::move(other.copied_piece_);
     out_ = std::move(other.out_);
@@ -380,6 +381,10 @@ bool TextFile::open(std::string_view dos_path, Mode mode) {
 // first; only the bytes read are ever looked at.
 bool TextFile::fill() {
     constexpr std::size_t kAlign = 64;
+    if (reposition_) {
+        if (!host::seek_to(fd_, in_offset_ + static_cast<std::int64_t>(in_size_))) return false;
+        reposition_ = false;
+    }
     const std::size_t have = in_size_ - in_at_;
     const std::int64_t have_offset = in_offset_ + static_cast<std::int64_t>(in_at_);
     if (in_capacity_ < have + kAlign + kReadChunk) {
@@ -576,9 +581,17 @@ std::optional<std::int64_t> TextFile::tell() {
     return in_offset_ + static_cast<std::int64_t>(in_at_);
 }
 
+// A copy is written in order, so its descriptor moves at once. Reads and updates go to the
+// stream's own position, and the descriptor is moved there only when a read needs it: the
+// write-back of a counter is then one system call.
 bool TextFile::seek(std::int64_t offset) {
     if (fd_ < 0 || !flush()) return false;
-    if (!host::seek_to(fd_, offset)) return false;
+    if (mode_ == Mode::write) {
+        if (!host::seek_to(fd_, offset)) return false;
+    } else {
+        if (offset < 0 || fault_hits(FaultKind::seek)) return false;
+        reposition_ = true;
+    }
     in_size_ = 0;
     in_at_ = 0;
     in_offset_ = offset;
@@ -590,9 +603,15 @@ bool TextFile::seek(std::int64_t offset) {
 bool TextFile::write_unbroken(std::string_view bytes) {
     if (fd_ < 0 || write_failed_) return false;
     if (mode_ == Mode::update) {
-        // Updates go straight to the file, at the position the last seek set.
-        if (!host::write_bytes(fd_, bytes.data(), bytes.size())) return false;
-        in_offset_ += static_cast<std::int64_t>(bytes.size());
+        // Updates go straight to the file, at the stream's position; what was read ahead of
+        // it is dropped.
+        const std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
+        if (!host::write_bytes_at(fd_, at, bytes.data(), bytes.size())) return false;
+        in_offset_ = at + static_cast<std::int64_t>(bytes.size());
+        in_size_ = 0;
+        in_at_ = 0;
+        at_eof_ = false;
+        reposition_ = true;
         return true;
     }
     if (bytes.empty()) return true;
