@@ -135,11 +135,7 @@ std::size_t lane_sum(__m128i counts) {
     return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
 }
 
-std::size_t count_bits(unsigned mask) {
-    std::size_t count = 0;
-    for (; mask != 0; mask &= mask - 1) ++count;
-    return count;
-}
+std::size_t count_bits(unsigned mask) { return static_cast<std::size_t>(std::popcount(mask)); }
 
 // Sixteen bytes at a time, four at once to keep the processor busy. A Ctrl-Z stops the run
 // like a place where the key may begin.
