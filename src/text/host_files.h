@@ -32,7 +32,8 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
               std::int64_t* size = nullptr);
 
 // Each returns false (or -1) on failure; a short write is retried until done or failed.
-long read_bytes(int fd, char* into, std::size_t size);
+// Reads at `offset`; where the descriptor stands afterwards is not defined.
+long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size);
 bool write_bytes(int fd, const char* bytes, std::size_t size);
 // Writes at `offset`; where the descriptor stands afterwards is not defined.
 bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size);

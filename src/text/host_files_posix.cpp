@@ -162,10 +162,10 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
     return keep_if_regular(::open(path->c_str(), flags), size);
 }
 
-long read_bytes(int fd, char* into, std::size_t size) {
+long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size) {
     if (fault_hits(FaultKind::read)) return -1;
     for (;;) {
-        ssize_t got = ::read(fd, into, size);
+        ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
         if (got < 0 && should_retry(fd)) continue;
         return static_cast<long>(got);
     }

@@ -115,8 +115,9 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
     return fd;
 }
 
-long read_bytes(int fd, char* into, std::size_t size) {
+long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size) {
     if (fault_hits(FaultKind::read)) return -1;
+    if (::_lseeki64(fd, offset, SEEK_SET) != offset) return -1;
     unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
     return ::_read(fd, into, chunk);
 }

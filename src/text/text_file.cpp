@@ -336,7 +336,6 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     in_offset_ = other.in_offset_;
     at_eof_ = other.at_eof_;
     failed_ = other.failed_;
-    reposition_ = other.reposition_;
     last_end_ = other.last_end_;
     copied_piece_ = std::move(other.copied_piece_);
     out_ = std::move(other.out_);
@@ -377,10 +376,6 @@ bool TextFile::open(std::string_view dos_path, Mode mode) {
 // first; only the bytes read are ever looked at.
 bool TextFile::fill() {
     constexpr std::size_t kAlign = 64;
-    if (reposition_) {
-        if (!host::seek_to(fd_, in_offset_ + static_cast<std::int64_t>(in_size_))) return false;
-        reposition_ = false;
-    }
     const std::size_t have = in_size_ - in_at_;
     const std::int64_t have_offset = in_offset_ + static_cast<std::int64_t>(in_at_);
     if (in_capacity_ < have + kAlign + kReadChunk) {
@@ -398,7 +393,8 @@ bool TextFile::fill() {
     in_at_ = start;
     in_size_ = start + have;
     in_offset_ = have_offset - static_cast<std::int64_t>(start);
-    long got = host::read_bytes(fd_, in_.get() + in_size_, kReadChunk);
+    const std::int64_t next = in_offset_ + static_cast<std::int64_t>(in_size_);
+    long got = host::read_bytes_at(fd_, next, in_.get() + in_size_, kReadChunk);
     if (got < 0) return false;
     in_size_ += static_cast<std::size_t>(got);
     if (got == 0) at_eof_ = true;
@@ -578,15 +574,13 @@ std::optional<std::int64_t> TextFile::tell() {
 }
 
 // A copy is written in order, so its descriptor moves at once. Reads and updates go to the
-// stream's own position, and the descriptor is moved there only when a read needs it: the
-// write-back of a counter is then one system call.
+// stream's own position with positional calls: the write-back of a counter is one system call.
 bool TextFile::seek(std::int64_t offset) {
     if (fd_ < 0 || !flush()) return false;
     if (mode_ == Mode::write) {
         if (!host::seek_to(fd_, offset)) return false;
-    } else {
-        if (offset < 0 || fault_hits(FaultKind::seek)) return false;
-        reposition_ = true;
+    } else if (offset < 0 || fault_hits(FaultKind::seek)) {
+        return false;
     }
     in_size_ = 0;
     in_at_ = 0;
@@ -607,7 +601,6 @@ bool TextFile::write_unbroken(std::string_view bytes) {
         in_size_ = 0;
         in_at_ = 0;
         at_eof_ = false;
-        reposition_ = true;
         return true;
     }
     if (bytes.empty()) return true;

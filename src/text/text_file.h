@@ -90,7 +90,6 @@ private:
     std::int64_t in_offset_ = 0;  // disk offset of in_[0]
     bool at_eof_ = false;       // end of file, or a Ctrl-Z, reached
     bool failed_ = false;       // a read failed: nothing more is returned
-    bool reposition_ = false;   // the descriptor does not stand where the next read begins
     LineEnd last_end_ = LineEnd::none;
     std::string copied_piece_;  // what read_piece_view hands out when it must copy
 
