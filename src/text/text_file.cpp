@@ -16,7 +16,6 @@ namespace marvolen {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kWriteChunk = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
 // The byte scans below read sixteen bytes at a time where the processor has the instructions
@@ -590,7 +589,7 @@ bool TextFile::seek(std::int64_t offset) {
     return true;
 }
 
-bool TextFile::write_unbroken(std::string_view bytes) {
+bool TextFile::write_unbroken_slowly(std::string_view bytes) {
     if (fd_ < 0 || write_failed_) return false;
     if (mode_ == Mode::update) {
         // Updates go straight to the file, at the stream's position; what was read ahead of
@@ -629,18 +628,12 @@ bool TextFile::write(std::string_view text) {
     }
 }
 
-bool TextFile::write_line(std::string_view text) {
-    if (mode_ == Mode::update || fd_ < 0 || write_failed_) {
-        return write_unbroken(text) && write_unbroken("\r\n");
+bool TextFile::write_line_slowly(std::string_view text) {
+    if (mode_ == Mode::write && fd_ >= 0 && !write_failed_) {
+        make_room(text.size() + 2);
+        return write_line(text);
     }
-    if (text.size() + 2 > out_capacity_ - out_size_) make_room(text.size() + 2);
-    char* at = out_.get() + out_size_;
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    at[text.size()] = '\r';
-    at[text.size() + 1] = '\n';
-    out_size_ += text.size() + 2;
-    if (out_size_ >= kWriteChunk) return flush_whole_chunks();
-    return true;
+    return write_unbroken(text) && write_unbroken("\r\n");
 }
 
 bool TextFile::write_line_as_read(std::string_view piece, LineEnd end) {

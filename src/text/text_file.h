@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,9 +59,22 @@ public:
     // Writes `text` with every "\n" as CR LF.
     bool write(std::string_view text);
     // Writes `text`, which holds no "\n", as it stands.
-    bool write_unbroken(std::string_view text);
+    bool write_unbroken(std::string_view text) {
+        if (!buffers(text.size())) return write_unbroken_slowly(text);
+        if (!text.empty()) std::memcpy(out_.get() + out_size_, text.data(), text.size());
+        out_size_ += text.size();
+        return out_size_ < kWriteChunk || flush_whole_chunks();
+    }
     // Writes `text`, which holds no "\n", and a line end: CR LF.
-    bool write_line(std::string_view text);
+    bool write_line(std::string_view text) {
+        if (!buffers(text.size() + 2)) return write_line_slowly(text);
+        char* at = out_.get() + out_size_;
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '\r';
+        at[text.size() + 1] = '\n';
+        out_size_ += text.size() + 2;
+        return out_size_ < kWriteChunk || flush_whole_chunks();
+    }
     // Writes a piece back over itself: its characters, then the line end it had on disk.
     bool write_line_as_read(std::string_view piece, LineEnd end);
 
@@ -72,6 +86,17 @@ public:
     bool close();
 
 private:
+    // A copy is written in whole chunks of this size; what is left over waits in the buffer.
+    static constexpr std::size_t kWriteChunk = 64 * 1024;
+
+    // Whether `size` more bytes of a copy go straight into its buffer: the common case, which
+    // the inline writes above take.
+    bool buffers(std::size_t size) const {
+        return mode_ == Mode::write && fd_ >= 0 && !write_failed_ &&
+               size <= out_capacity_ - out_size_;
+    }
+    bool write_unbroken_slowly(std::string_view text);
+    bool write_line_slowly(std::string_view text);
     bool fill();
     bool flush_whole_chunks();
     void make_room(std::size_t more);
