@@ -129,6 +129,22 @@ static bool should_retry(int fd) {
     return flags >= 0 && (flags & O_NONBLOCK) != 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// Reading a list need not mark it as read. Its access time would otherwise be written back to
+// disk at every download counted in it, since each counter written makes the list newer than
+// the time it was last read. Only the owner of a file (or a privileged caller) may ask for
+// this; once refused, the flag is not asked for again.
+static int open_existing(const char* path, int flags) {
+#if defined(O_NOATIME)
+    static bool no_atime_refused = false;
+    if (!no_atime_refused) {
+        int fd = ::open(path, flags | O_NOATIME);
+        if (fd >= 0 || errno != EPERM) return fd;
+        no_atime_refused = true;
+    }
+#endif
+    return ::open(path, flags);
+}
+
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
               std::int64_t* size) {
     if (fault_hits(FaultKind::open)) return -1;
@@ -140,7 +156,7 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
         auto mapped = map_drive(dos_path);
         if (!mapped) return -1;
         std::string exact = mapped->first + mapped->second;
-        int fd = ::open(exact.c_str(), flags);
+        int fd = open_existing(exact.c_str(), flags);
         if (fd >= 0) {
             if (host_path != nullptr) *host_path = std::move(exact);
             return keep_if_regular(fd, size);
@@ -159,7 +175,7 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
         return keep_if_regular(fd, size);
     }
 
-    return keep_if_regular(::open(path->c_str(), flags), size);
+    return keep_if_regular(open_existing(path->c_str(), flags), size);
 }
 
 long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size) {
