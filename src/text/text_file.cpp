@@ -134,7 +134,14 @@ std::size_t lane_sum(__m128i counts) {
     return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
 }
 
-std::size_t count_bits(unsigned mask) { return static_cast<std::size_t>(std::popcount(mask)); }
+// The bits of a 16-bit byte mask, without a call: x86-64 has no popcount instruction by
+// default, and the library's takes a call per mask.
+std::size_t count_bits(unsigned mask) {
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return static_cast<std::size_t>((mask + (mask >> 8)) & 0x1Fu);
+}
 
 // Sixteen bytes at a time, four at once to keep the processor busy. A Ctrl-Z stops the run
 // like a place where the key may begin.
