@@ -1,6 +1,7 @@
 #include "filelist/line_edit.h"
 
 namespace marvolen {
+
 void apply_edit(std::string_view line, const LineEdit& edit, std::string& out) {
     PieceText piece = split_line_end(line);
     out.assign(piece.text.substr(0, edit.at));
