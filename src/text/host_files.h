@@ -44,8 +44,6 @@ std::optional<std::int64_t> file_size(int fd);
 std::optional<PermissionBits> permission_bits(int fd);
 bool set_permission_bits(int fd, PermissionBits bits);
 bool truncate_file(int fd, std::int64_t size);
-// Reads one byte without moving the position that the next read starts from.
-bool read_byte_at(int fd, std::int64_t offset, char& byte);
 
 // Puts the complete copy in the place of the list in one step: the list's name (or, for a
 // link, the file it points to) never stands empty or missing. The copy must be closed.

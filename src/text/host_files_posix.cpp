@@ -251,15 +251,6 @@ bool truncate_file(int fd, std::int64_t size) {
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-bool read_byte_at(int fd, std::int64_t offset, char& byte) {
-    if (fault_hits(FaultKind::read)) return false;
-    for (;;) {
-        ssize_t got = ::pread(fd, &byte, 1, static_cast<off_t>(offset));
-        if (got < 0 && should_retry(fd)) continue;
-        return got == 1;
-    }
-}
-
 static std::string directory_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";

@@ -194,15 +194,6 @@ bool truncate_file(int fd, std::int64_t size) {
     return ::SetFileInformationByHandle(handle_of(fd), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
-bool read_byte_at(int fd, std::int64_t offset, char& byte) {
-    if (fault_hits(FaultKind::read)) return false;
-    // A read at an offset moves the position of a plain handle, so it is put back afterwards.
-    std::int64_t position = ::_lseeki64(fd, 0, SEEK_CUR);
-    if (position < 0 || ::_lseeki64(fd, offset, SEEK_SET) != offset) return false;
-    bool ok = ::_read(fd, &byte, 1) == 1;
-    return ::_lseeki64(fd, position, SEEK_SET) == position && ok;
-}
-
 // One MoveFileExW replaces the list: the old list stays whole until the new one takes its
 // name, and stays in place when the move fails.
 bool replace(const std::string& copy_host_path, const std::string& list_host_path) {

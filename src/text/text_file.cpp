@@ -367,7 +367,7 @@ bool TextFile::open(std::string_view dos_path, Mode mode) {
     // A DOS editor may have left a Ctrl-Z as the last byte; updating the file drops it.
     char last = 0;
     bool ok = true;
-    if (size > 0) ok = host::read_byte_at(fd_, size - 1, last);
+    if (size > 0) ok = host::read_bytes_at(fd_, size - 1, &last, 1) == 1;
     if (ok && size > 0 && last == kCtrlZ) ok = host::truncate_file(fd_, size - 1);
     if (!ok) {
         host::close_file(fd_);
