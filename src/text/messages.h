@@ -1,0 +1,46 @@
+// Every text the program prints on standard output, in one place: the tests expect these very
+// bytes, so a message is changed here and nowhere else.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace marvolen::messages {
+
+inline constexpr std::string_view kTitle =
+    "\nMarvolen: Universele Download Counter van VORN Software \n";
+// Followed by the version: "Versienummer V1.00" and an empty line.
+inline constexpr std::string_view kVersionPrefix = "Versienummer V";
+
+inline constexpr std::string_view kOutOfMemory = "Fout bij geheugentoewijzing!.\n";
+inline constexpr std::string_view kSettingsNotFound = "Configuratiefile niet gevonden";
+inline constexpr std::string_view kSettingsUnreadable = "Kan configuratiefile niet lezen";
+inline constexpr std::string_view kSettingsInvalid = "Ongeldige waarde in configuratiefile op regel ";
+
+inline constexpr std::string_view kAllHeader = "Invoegen counters voor: \n";
+inline constexpr std::string_view kStripHeader = "Verwijderen counters voor: \n";
+inline constexpr std::string_view kListNotFound = " >> Niet gevonden!";
+
+inline constexpr std::string_view kTellFailed = " >> Kan filepointer niet saven!\n";
+inline constexpr std::string_view kSeekFailed = " >> Kan filenaam niet vinden!\n";
+inline constexpr std::string_view kRewriteFailed = " >> Kan regel niet herschrijven!\n";
+inline constexpr std::string_view kRenameFailed =
+    " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n";
+
+// "\n >> Kan NAME niet vinden \n": a log, the area list or the request-path list is missing.
+inline std::string missing_file(std::string_view name) {
+    return "\n >> Kan " + std::string(name) + " niet vinden \n";
+}
+
+// " >> Kan PATH niet openen!": the list cannot be reopened (no line end), or, with one,
+// FILES.BAK cannot be created.
+inline std::string cannot_open(std::string_view path, bool line_end) {
+    return " >> Kan " + std::string(path) + " niet openen!" + (line_end ? "\n" : "");
+}
+
+// "Lezen van : NAME" and an empty line, before a log is scanned.
+inline std::string reading_log(std::string_view name) {
+    return "Lezen van : " + std::string(name) + "\n\n";
+}
+
+}  // namespace marvolen::messages
