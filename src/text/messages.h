@@ -9,8 +9,6 @@ namespace marvolen::messages {
 
 inline constexpr std::string_view kTitle =
     "\nMarvolen: Universele Download Counter van VORN Software \n";
-// Followed by the version: "Versienummer V1.00" and an empty line.
-inline constexpr std::string_view kVersionPrefix = "Versienummer V";
 
 inline constexpr std::string_view kOutOfMemory = "Fout bij geheugentoewijzing!.\n";
 inline constexpr std::string_view kSettingsNotFound = "Configuratiefile niet gevonden";
@@ -36,6 +34,13 @@ inline std::string missing_file(std::string_view name) {
 // FILES.BAK cannot be created.
 inline std::string cannot_open(std::string_view path, bool line_end) {
     return " >> Kan " + std::string(path) + " niet openen!" + (line_end ? "\n" : "");
+}
+
+// "Versienummer V1.00" and an empty line for release 100 (major * 100 + minor).
+inline std::string version_line(unsigned version) {
+    std::string minor = std::to_string(version % 100);
+    if (minor.size() < 2) minor.insert(0, "0");
+    return "Versienummer V" + std::to_string(version / 100) + "." + minor + "\n\n";
 }
 
 // "Lezen van : NAME" and an empty line, before a log is scanned.
