@@ -1,7 +1,7 @@
 // The fault seam of the scanner target. Its pieces may name any path at all; every read and
 // every write fails here, so that even a path that led to a real file list could neither find
 // an entry in it nor change it. In the empty scratch directory the opens fail first anyway.
-#include "text/faults.h"
+#include "host/faults.h"
 
 namespace marvolen {
 
@@ -12,7 +12,6 @@ bool fault_hits(FaultKind kind) {
     case FaultKind::flush:
     case FaultKind::sync:
     case FaultKind::rename:
-    case FaultKind::remove:
         return true;
     default:
         return false;

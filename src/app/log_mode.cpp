@@ -1,34 +1,36 @@
 #include "app/log_mode.h"
 
+#include "host/console.h"
 #include "logscan/log_scanner.h"
-#include "text/console.h"
+#include "text/messages.h"
 #include "text/string_ops.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 namespace {
 
 enum class LogResult { scanned, missing, aborted };
 
-LogResult scan_named_log(const Settings& settings, ListLookup& lookup) {
-    TextFile log;
-    if (!log.open(settings.log_name, TextFile::Mode::read)) {
-        say("\n >> Kan " + settings.log_name + " niet vinden \n");
+LogResult scan_named_log(const std::string& log_name, ScanContext& context) {
+    TextReader log;
+    if (!log.open(log_name, TextReader::Mode::read)) {
+        say(messages::missing_file(log_name));
         return LogResult::missing;
     }
-    if (scan_log(log, settings.log_name, settings, lookup) == ScanResult::request_list_missing)
+    if (scan_log(log, log_name, context) == ScanResult::request_list_missing)
         return LogResult::aborted;
     return LogResult::scanned;
 }
 
 }  // namespace
 
-ExitCode run_log_mode(Settings& settings, ListLookup& lookup) {
-    if (scan_named_log(settings, lookup) == LogResult::aborted) return ExitCode::failure;
+ExitCode run_log_mode(const Settings& settings, ListLookup& lookup) {
+    ScanContext context{settings.format, settings.request_list_name, lookup};
+    if (scan_named_log(settings.log_name, context) == LogResult::aborted) return ExitCode::failure;
 
-    settings.log_name = settings.second_log_name;
-    if (equals_ignoring_case(settings.log_name, "geen")) return ExitCode::ok;
-    if (scan_named_log(settings, lookup) == LogResult::aborted) return ExitCode::failure;
+    if (equals_ignoring_case(settings.second_log_name, "geen")) return ExitCode::ok;
+    if (scan_named_log(settings.second_log_name, context) == LogResult::aborted)
+        return ExitCode::failure;
     return ExitCode::ok;
 }
 

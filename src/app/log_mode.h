@@ -8,7 +8,6 @@ namespace marvolen {
 
 enum class ExitCode { ok = 0, failure = 1 };
 
-// Uses settings.log_name for the second log once the first is done.
-ExitCode run_log_mode(Settings& settings, ListLookup& lookup);
+ExitCode run_log_mode(const Settings& settings, ListLookup& lookup);
 
 }  // namespace marvolen

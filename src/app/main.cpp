@@ -1,5 +1,4 @@
 // marvolen: keeps a download counter in every entry of a board's FILES.BBS lists.
-#include <cstdio>
 #include <new>
 #include <string>
 #include <string_view>
@@ -9,15 +8,14 @@
 #include "app/version.h"
 #include "bulk/area_walk.h"
 #include "filelist/list_lookup.h"
-#include "text/console.h"
-#include "text/faults.h"
+#include "host/console.h"
+#include "host/faults.h"
+#include "text/messages.h"
 #include "text/string_ops.h"
 
 using namespace marvolen;
 
 namespace {
-
-constexpr std::string_view kOutOfMemory = "Fout bij geheugentoewijzing!.\n";
 
 // Every text the program reads has a fixed capacity; its storage is had once, here, so that a
 // machine short of memory is told so before anything is read or written.
@@ -38,28 +36,27 @@ bool report_settings_failure(const SettingsResult& result) {
     case SettingsStatus::ok:
         return false;
     case SettingsStatus::not_found:
-        say("Configuratiefile niet gevonden");
+        say(messages::kSettingsNotFound);
         return true;
     case SettingsStatus::unreadable:
-        say("Kan configuratiefile niet lezen");
+        say(messages::kSettingsUnreadable);
         return true;
     case SettingsStatus::invalid:
-        say("Ongeldige waarde in configuratiefile op regel " + std::to_string(result.bad_line));
+        say(std::string(messages::kSettingsInvalid) + std::to_string(result.bad_line));
         return true;
     }
     return true;
 }
 
 void print_banner() {
-    say("\nMarvolen: Universele Download Counter van VORN Software \n");
-    char version[64];
-    std::snprintf(version, sizeof version, "Versienummer V%u.%02u\n\n", kVersion / 100,
-                  kVersion % 100);
-    say(version);
+    say(messages::kTitle);
+    say(messages::version_line(kVersion));
 }
 
-ExitCode run_bulk_mode(WalkStatus (*mode)(const Settings&), const Settings& settings) {
-    if (mode(settings) == WalkStatus::area_list_missing) return ExitCode::failure;
+ExitCode run_bulk_mode(WalkStatus (*mode)(std::string_view, const CounterFormat&),
+                       const Settings& settings) {
+    if (mode(settings.area_list_name, settings.format) == WalkStatus::area_list_missing)
+        return ExitCode::failure;
     flush_output();
     say("\n");
     return ExitCode::ok;
@@ -68,7 +65,7 @@ ExitCode run_bulk_mode(WalkStatus (*mode)(const Settings&), const Settings& sett
 int run(int argc, char** argv) {
     ListLookup lookup;
     if (!obtain_working_storage(lookup)) {
-        say(kOutOfMemory);
+        say(messages::kOutOfMemory);
         return static_cast<int>(ExitCode::failure);
     }
 
@@ -94,7 +91,7 @@ int main(int argc, char** argv) {
     try {
         code = run(argc, argv);
     } catch (const std::bad_alloc&) {
-        say(kOutOfMemory);
+        say(messages::kOutOfMemory);
         code = static_cast<int>(ExitCode::failure);
     }
     flush_output();

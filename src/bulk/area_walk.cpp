@@ -2,20 +2,21 @@
 
 #include "filelist/list_lookup.h"
 #include "filelist/list_replacement.h"
-#include "text/console.h"
+#include "host/console.h"
+#include "text/copy_writer.h"
 #include "text/dos_path.h"
+#include "text/messages.h"
 #include "text/string_ops.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 
-std::optional<AreaPaths> build_area_paths(std::string_view area_line) {
+std::optional<ListPaths> build_area_paths(std::string_view area_line) {
     std::string word(area_line);
     trim_right(trim_left(word));
     if (auto space = find_text(" ", word)) word.resize(*space);
     PathParts parts = split_path(word + "files.bbs");
-    AreaPaths paths{make_path(parts.drive, parts.directory, "FILES", ".BBS"),
-                    make_path(parts.drive, parts.directory, "FILES", ".BAK")};
+    ListPaths paths = list_paths_in(parts.drive, parts.directory);
     if (equals_ignoring_case(paths.list_path, "files.bbs")) return std::nullopt;
     return paths;
 }
@@ -25,7 +26,8 @@ namespace {
 // Copies the list through the rule. Only the first piece of a line longer than a read goes
 // through the rule, and only within the first lines; everything else is copied as it stands,
 // so no line is cut or lost.
-bool copy_through_rule(TextFile& list, TextFile& copy, EditRule rule, const Settings& settings) {
+bool copy_through_rule(TextReader& list, CopyWriter& copy, EditRule rule,
+                       const CounterFormat& format) {
     std::string_view line;
     std::string scratch;
     bool at_line_start = true;
@@ -36,7 +38,7 @@ bool copy_through_rule(TextFile& list, TextFile& copy, EditRule rule, const Sett
         bool through_rule = at_line_start && count < kMaxListLines;
         at_line_start = line.back() == '\n';
         std::optional<LineEdit> edit;
-        if (through_rule) edit = rule(line, settings, scratch);
+        if (through_rule) edit = rule(line, format, scratch);
         bool written = edit ? write_edited(copy, line, *edit) : write_piece(copy, line);
         if (!written) return false;
     }
@@ -44,19 +46,19 @@ bool copy_through_rule(TextFile& list, TextFile& copy, EditRule rule, const Sett
 
 }  // namespace
 
-RewriteOutcome rewrite_list(const AreaPaths& paths, EditRule rule, const Settings& settings) {
-    TextFile list;
-    if (!list.open(paths.list_path, TextFile::Mode::update)) {
-        say(" >> Niet gevonden!");
+RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const CounterFormat& format) {
+    TextReader list;
+    if (!list.open(paths.list_path, TextReader::Mode::update)) {
+        say(messages::kListNotFound);
         return RewriteOutcome::not_found;
     }
-    TextFile copy;
-    if (!copy.open(paths.backup_path, TextFile::Mode::write)) {
-        say(" >> Kan " + paths.backup_path + " niet openen!\n");
+    CopyWriter copy;
+    if (!copy.open(paths.backup_path)) {
+        say(messages::cannot_open(paths.backup_path, true));
         return RewriteOutcome::failed;
     }
-    if (!copy_through_rule(list, copy, rule, settings)) {
-        say(kRewriteFailed);
+    if (!copy_through_rule(list, copy, rule, format)) {
+        say(messages::kRewriteFailed);
         return RewriteOutcome::failed;
     }
     ReplaceStatus replaced = replace_with_copy(copy, list);
@@ -67,10 +69,11 @@ RewriteOutcome rewrite_list(const AreaPaths& paths, EditRule rule, const Setting
     return RewriteOutcome::done;
 }
 
-WalkStatus walk_area_list(std::string_view header, EditRule rule, const Settings& settings) {
-    TextFile area_list;
-    if (!area_list.open(settings.area_list_name, TextFile::Mode::read)) {
-        say("\n >> Kan " + settings.area_list_name + " niet vinden \n");
+WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_view area_list_name,
+                          const CounterFormat& format) {
+    TextReader area_list;
+    if (!area_list.open(area_list_name, TextReader::Mode::read)) {
+        say(messages::missing_file(area_list_name));
         flush_output();
         return WalkStatus::area_list_missing;
     }
@@ -86,18 +89,18 @@ WalkStatus walk_area_list(std::string_view header, EditRule rule, const Settings
         auto paths = build_area_paths(area_line);
         if (!paths) return WalkStatus::done;
         say("\n" + paths->list_path);
-        if (rewrite_list(*paths, rule, settings) == RewriteOutcome::failed)
+        if (rewrite_list(*paths, rule, format) == RewriteOutcome::failed)
             return WalkStatus::failed;
     }
     return WalkStatus::done;
 }
 
-WalkStatus add_all_counters(const Settings& settings) {
-    return walk_area_list("Invoegen counters voor: \n", zero_counter_edit, settings);
+WalkStatus add_all_counters(std::string_view area_list_name, const CounterFormat& format) {
+    return walk_area_list(messages::kAllHeader, zero_counter_edit, area_list_name, format);
 }
 
-WalkStatus strip_counters(const Settings& settings) {
-    return walk_area_list("Verwijderen counters voor: \n", strip_counter_edit, settings);
+WalkStatus strip_counters(std::string_view area_list_name, const CounterFormat& format) {
+    return walk_area_list(messages::kStripHeader, strip_counter_edit, area_list_name, format);
 }
 
 }  // namespace marvolen

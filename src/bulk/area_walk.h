@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
 #include "bulk/line_rules.h"
+#include "filelist/counter_format.h"
+#include "filelist/list_paths.h"
 
 namespace marvolen {
 
@@ -16,20 +17,16 @@ inline constexpr std::size_t kAreaListCapacity = 100;
 enum class WalkStatus { done, failed, area_list_missing };
 enum class RewriteOutcome { done, not_found, failed };
 
-struct AreaPaths {
-    std::string list_path;
-    std::string backup_path;
-};
-
 // The paths of one area line, or nothing when the line names neither drive nor directory and
 // so ends the area list.
-std::optional<AreaPaths> build_area_paths(std::string_view area_line);
+std::optional<ListPaths> build_area_paths(std::string_view area_line);
 
-RewriteOutcome rewrite_list(const AreaPaths& paths, EditRule rule, const Settings& settings);
+RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const CounterFormat& format);
 
-WalkStatus walk_area_list(std::string_view header, EditRule rule, const Settings& settings);
+WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_view area_list_name,
+                          const CounterFormat& format);
 
-WalkStatus add_all_counters(const Settings& settings);
-WalkStatus strip_counters(const Settings& settings);
+WalkStatus add_all_counters(std::string_view area_list_name, const CounterFormat& format);
+WalkStatus strip_counters(std::string_view area_list_name, const CounterFormat& format);
 
 }  // namespace marvolen

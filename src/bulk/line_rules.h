@@ -5,27 +5,27 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "filelist/counter_format.h"
 #include "filelist/line_edit.h"
 
 namespace marvolen {
 
 // The change a rule makes to `line` (a piece, with its "\n" when it has one), or nothing when
-// the line is copied as it stands. Inserted text lives in the settings or in `scratch`.
-using EditRule = std::optional<LineEdit> (*)(std::string_view line, const Settings& settings,
+// the line is copied as it stands. Inserted text lives in the format or in `scratch`.
+using EditRule = std::optional<LineEdit> (*)(std::string_view line, const CounterFormat& format,
                                              std::string& scratch);
 
 // `all`: a zero counter into every entry that carries no counter field yet.
-std::optional<LineEdit> zero_counter_edit(std::string_view line, const Settings& settings,
+std::optional<LineEdit> zero_counter_edit(std::string_view line, const CounterFormat& format,
                                           std::string& scratch);
 
 // `strip`: the counter field out of every entry that carries one.
-std::optional<LineEdit> strip_counter_edit(std::string_view line, const Settings& settings,
+std::optional<LineEdit> strip_counter_edit(std::string_view line, const CounterFormat& format,
                                            std::string& scratch);
 
 // The same rules giving the text that takes the place of `line`.
-using LineRule = void (*)(std::string_view line, const Settings& settings, std::string& out);
-void add_zero_counter(std::string_view line, const Settings& settings, std::string& out);
-void strip_counter_field(std::string_view line, const Settings& settings, std::string& out);
+using LineRule = void (*)(std::string_view line, const CounterFormat& format, std::string& out);
+void add_zero_counter(std::string_view line, const CounterFormat& format, std::string& out);
+void strip_counter_field(std::string_view line, const CounterFormat& format, std::string& out);
 
 }  // namespace marvolen

@@ -1,7 +1,8 @@
 #include "filelist/counter_insertion.h"
 
 #include "filelist/list_replacement.h"
-#include "text/console.h"
+#include "host/console.h"
+#include "text/messages.h"
 #include "text/string_ops.h"
 
 namespace marvolen {
@@ -32,7 +33,7 @@ enum class CopyResult { copied, key_missing, failed };
 
 // Copies the whole list, the first line holding the key recomposed. The key is looked for in
 // the first lines only, as the lookup did; every line after them is copied as it stands.
-CopyResult copy_with_entry(ListLookup& lookup, TextFile& copy, const Settings& settings,
+CopyResult copy_with_entry(ListLookup& lookup, CopyWriter& copy, const CounterFormat& format,
                            std::string& composed) {
     bool recomposed = false;
     std::string& line = lookup.current_line;
@@ -42,8 +43,8 @@ CopyResult copy_with_entry(ListLookup& lookup, TextFile& copy, const Settings& s
         if (read == ReadResult::failed) return CopyResult::failed;
         if (!recomposed && count < kMaxListLines) {
             if (auto at = find_text(lookup.search_key, line)) {
-                composed = compose_entry(line, *at, settings.new_counter,
-                                         settings.default_description);
+                composed = compose_entry(line, *at, format.new_counter,
+                                         format.default_description);
                 recomposed = true;
                 if (!copy.write(composed)) return CopyResult::failed;
                 continue;
@@ -56,22 +57,22 @@ CopyResult copy_with_entry(ListLookup& lookup, TextFile& copy, const Settings& s
 
 }  // namespace
 
-CountResult insert_counter(ListLookup& lookup, const Settings& settings) {
+CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
     lookup.list_stream.close();
-    if (!lookup.list_stream.open(lookup.list_path, TextFile::Mode::read)) {
-        say(" >> Kan " + lookup.list_path + " niet openen!");
+    if (!lookup.list_stream.open(lookup.list_path, TextReader::Mode::read)) {
+        say(messages::cannot_open(lookup.list_path, false));
         return CountResult::not_counted;
     }
-    TextFile copy;
-    if (!copy.open(lookup.backup_path, TextFile::Mode::write)) {
-        say(" >> Kan " + lookup.backup_path + " niet openen!\n");
+    CopyWriter copy;
+    if (!copy.open(lookup.backup_path)) {
+        say(messages::cannot_open(lookup.backup_path, true));
         return CountResult::not_counted;
     }
 
     std::string composed;
-    CopyResult copied = copy_with_entry(lookup, copy, settings, composed);
+    CopyResult copied = copy_with_entry(lookup, copy, format, composed);
     if (copied == CopyResult::failed) {
-        say(kRewriteFailed);
+        say(messages::kRewriteFailed);
         return CountResult::not_counted;
     }
     // The list no longer holds the entry the lookup found: there is nothing to count in it.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "filelist/counter_format.h"
 #include "filelist/line_edit.h"
 #include "filelist/list_lookup.h"
 
@@ -25,6 +25,6 @@ std::string compose_entry(std::string_view line, std::size_t key_index, std::str
                           std::string_view description);
 
 // Precondition: find_entry found the entry and it has no counter field.
-CountResult insert_counter(ListLookup& lookup, const Settings& settings);
+CountResult insert_counter(ListLookup& lookup, const CounterFormat& format);
 
 }  // namespace marvolen

@@ -1,7 +1,8 @@
 #include "filelist/download_count.h"
 
-#include "filelist/list_replacement.h"
-#include "text/console.h"
+#include "filelist/line_edit.h"
+#include "host/console.h"
+#include "text/messages.h"
 
 namespace marvolen {
 
@@ -27,42 +28,28 @@ std::string next_counter_digits(std::string_view digits) {
     return text;
 }
 
-// Only an entry whose 14th character opens a field and that holds every digit before its line
-// end has a field; anything shorter would have the digits written over the line end.
-static bool has_counter_field(std::string_view entry, const Settings& settings) {
-    std::string_view text = entry;
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    return text.size() >= kNameColumn + 1 + settings.counter_digits &&
-           text[kNameColumn] == settings.counter_open.front();
-}
-
-CountResult bump_counter(ListLookup& lookup, const Settings& settings) {
+// The field stands behind the name column, counted from the key; an entry without one gets it
+// inserted.
+CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
     std::string& line = lookup.current_line;
-    std::string_view entry = std::string_view(line).substr(lookup.key_index);
-    if (!has_counter_field(entry, settings)) return insert_counter(lookup, settings);
+    std::string_view text = split_line_end(line).text;
+    const std::size_t field_at = lookup.key_index + kNameColumn;
+    if (!format.field_at(text, field_at)) return insert_counter(lookup, format);
 
-    std::size_t digits_at = lookup.key_index + kNameColumn + 1;
-    std::string digits = next_counter_digits(line.substr(digits_at, settings.counter_digits));
+    std::size_t digits_at = field_at + 1;
+    std::string digits = next_counter_digits(line.substr(digits_at, format.digits));
     line.replace(digits_at, digits.size(), digits);
 
     if (!lookup.list_stream.seek(lookup.line_offset)) {
-        say(" >> Kan filenaam niet vinden!\n");
+        say(messages::kSeekFailed);
         return CountResult::not_counted;
     }
     if (!lookup.list_stream.write_line_as_read(line, lookup.line_end)) {
-        say(kRewriteFailed);
+        say(messages::kRewriteFailed);
         return CountResult::not_counted;
     }
     say(line);
     return CountResult::counted;
-}
-
-void record_download(std::string_view piece, std::size_t before_name, const Settings& settings,
-                     ListLookup& lookup) {
-    std::string_view path = before_name < piece.size() ? piece.substr(before_name + 1) : "";
-    build_list_paths(lookup, path);
-    if (find_entry(lookup) == FindResult::found) bump_counter(lookup, settings);
-    if (lookup.list_stream.is_open()) lookup.list_stream.close();
 }
 
 }  // namespace marvolen

@@ -1,10 +1,11 @@
-// Counting one download: the entry's counter raised in place, or a first counter inserted.
+// Counting one download in the entry a lookup found: its counter raised in place, or a first
+// counter inserted.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "filelist/counter_format.h"
 #include "filelist/counter_insertion.h"
 #include "filelist/list_lookup.h"
 
@@ -15,10 +16,6 @@ namespace marvolen {
 std::string next_counter_digits(std::string_view digits);
 
 // Precondition: find_entry found the entry.
-CountResult bump_counter(ListLookup& lookup, const Settings& settings);
-
-// `piece` holds the log piece; the path begins one character after `before_name`.
-void record_download(std::string_view piece, std::size_t before_name, const Settings& settings,
-                     ListLookup& lookup);
+CountResult bump_counter(ListLookup& lookup, const CounterFormat& format);
 
 }  // namespace marvolen

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/text_file.h"
+#include "text/copy_writer.h"
 
 namespace marvolen {
 
@@ -34,7 +34,7 @@ void apply_edit(std::string_view line, const LineEdit& edit, std::string& out);
 
 // Writes the piece `line` through the edit, as write() would write what apply_edit gives.
 // Inline, as the bulk copies write every line through one of these two.
-inline bool write_edited(TextFile& copy, std::string_view line, const LineEdit& edit) {
+inline bool write_edited(CopyWriter& copy, std::string_view line, const LineEdit& edit) {
     PieceText piece = split_line_end(line);
     if (!copy.write_unbroken(piece.text.substr(0, edit.at))) return false;
     if (!copy.write_unbroken(edit.insert)) return false;
@@ -44,7 +44,7 @@ inline bool write_edited(TextFile& copy, std::string_view line, const LineEdit& 
 }
 
 // Writes the piece `line` as it stands, as write() would.
-inline bool write_piece(TextFile& copy, std::string_view line) {
+inline bool write_piece(CopyWriter& copy, std::string_view line) {
     PieceText piece = split_line_end(line);
     if (piece.ends_line) return copy.write_line(piece.text);
     return copy.write_unbroken(piece.text);

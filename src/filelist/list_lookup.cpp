@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "text/console.h"
+#include "filelist/list_paths.h"
+#include "host/console.h"
 #include "text/dos_path.h"
+#include "text/messages.h"
 #include "text/string_ops.h"
 
 namespace marvolen {
@@ -11,8 +13,9 @@ namespace marvolen {
 void build_list_paths(ListLookup& lookup, std::string_view path) {
     PathParts parts = split_path(path);
     lookup.search_key = parts.name + parts.extension;
-    lookup.list_path = make_path(parts.drive, parts.directory, "FILES", ".BBS");
-    lookup.backup_path = make_path(parts.drive, parts.directory, "FILES", ".BAK");
+    ListPaths paths = list_paths_in(parts.drive, parts.directory);
+    lookup.list_path = std::move(paths.list_path);
+    lookup.backup_path = std::move(paths.backup_path);
 }
 
 // An empty or blank key would match the first line of some list and count the wrong file.
@@ -22,13 +25,13 @@ static bool is_blank(std::string_view key) {
 
 FindResult find_entry(ListLookup& lookup) {
     if (is_blank(lookup.search_key)) return FindResult::not_found;
-    if (!lookup.list_stream.open(lookup.list_path, TextFile::Mode::update))
+    if (!lookup.list_stream.open(lookup.list_path, TextReader::Mode::update))
         return FindResult::not_found;
 
     // The offset of every line passed over is known from the buffer; only the stream's own
     // position is asked for, and its failure reported, once per lookup.
     if (!lookup.list_stream.tell()) {
-        say(" >> Kan filepointer niet saven!\n");
+        say(messages::kTellFailed);
         return FindResult::not_found;
     }
     auto at = lookup.list_stream.find_piece(lookup.search_key, kListCapacity, kMaxListLines,

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 
@@ -18,7 +18,7 @@ struct ListLookup {
     std::string search_key;   // name and extension as the path split yields them
     std::string list_path;    // FILES.BBS in the file's directory
     std::string backup_path;  // FILES.BAK beside it
-    TextFile list_stream;
+    TextReader list_stream;
     std::string current_line;  // the entry line (a piece of at most 511 characters)
     std::int64_t line_offset = 0;
     std::size_t key_index = 0;             // where the key, and the name column, begins

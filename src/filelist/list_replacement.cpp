@@ -1,13 +1,14 @@
 #include "filelist/list_replacement.h"
 
-#include "text/console.h"
 #include <string>
 
-#include "text/host_files.h"
+#include "host/console.h"
+#include "host/host_files.h"
+#include "text/messages.h"
 
 namespace marvolen {
 
-ReplaceStatus replace_with_copy(TextFile& copy, TextFile& list) {
+ReplaceStatus replace_with_copy(CopyWriter& copy, TextReader& list) {
     if (auto bits = list.permission_bits()) {
         if (!copy.set_permission_bits(*bits)) return ReplaceStatus::write_failed;
     }
@@ -20,8 +21,8 @@ ReplaceStatus replace_with_copy(TextFile& copy, TextFile& list) {
 }
 
 void say_replace_failure(ReplaceStatus status) {
-    if (status == ReplaceStatus::write_failed) say(kRewriteFailed);
-    if (status == ReplaceStatus::rename_failed) say(kRenameFailed);
+    if (status == ReplaceStatus::write_failed) say(messages::kRewriteFailed);
+    if (status == ReplaceStatus::rename_failed) say(messages::kRenameFailed);
 }
 
 }  // namespace marvolen

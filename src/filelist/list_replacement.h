@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-#include "text/text_file.h"
+#include "text/copy_writer.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 
@@ -14,13 +15,9 @@ enum class ReplaceStatus { done, write_failed, rename_failed };
 // Gives the copy the list's permission bits, writes it out, syncs and closes it, then renames
 // it over the list. `list` is the open stream of the old list; it is closed before the rename,
 // since some hosts refuse to rename over an open file.
-ReplaceStatus replace_with_copy(TextFile& copy, TextFile& list);
+ReplaceStatus replace_with_copy(CopyWriter& copy, TextReader& list);
 
 // The message of a failed replacement, as the log mode and the bulk modes print it.
 void say_replace_failure(ReplaceStatus status);
-
-inline constexpr std::string_view kRewriteFailed = " >> Kan regel niet herschrijven!\n";
-inline constexpr std::string_view kRenameFailed =
-    " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n";
 
 }  // namespace marvolen

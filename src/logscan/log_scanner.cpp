@@ -1,8 +1,9 @@
 #include "logscan/log_scanner.h"
 
-#include "filelist/download_count.h"
+#include "host/console.h"
+#include "logscan/record_download.h"
 #include "logscan/request_paths.h"
-#include "text/console.h"
+#include "text/messages.h"
 #include "text/string_ops.h"
 
 namespace marvolen {
@@ -10,7 +11,7 @@ namespace {
 
 // "Download [...] NAME": a pair of blanks behind the "] " ends the name; one inside the
 // brackets only adds a line end.
-void scan_bracket_line(std::string& piece, const Settings& settings, ListLookup& lookup) {
+void scan_bracket_line(std::string& piece, ScanContext& context) {
     auto marker = find_text("Download [", piece);
     if (!marker) return;
     auto close = find_text("] ", piece, *marker);
@@ -19,42 +20,41 @@ void scan_bracket_line(std::string& piece, const Settings& settings, ListLookup&
         if (*pair > *close) piece.resize(*pair);
         piece += '\n';
     }
-    record_download(piece, *close + 1, settings, lookup);
+    record_download(piece, *close + 1, context);
 }
 
-void scan_dash_line(const std::string& piece, const Settings& settings, ListLookup& lookup) {
+void scan_dash_line(const std::string& piece, ScanContext& context) {
     auto marker = find_text("Download-", piece);
     if (!marker) return;
-    if (auto space = find_text(" ", piece, *marker)) record_download(piece, *space, settings, lookup);
+    if (auto space = find_text(" ", piece, *marker)) record_download(piece, *space, context);
 }
 
-void scan_sent_line(const std::string& piece, std::string_view marker, const Settings& settings,
-                    ListLookup& lookup) {
-    if (auto at = find_text(marker, piece)) record_download(piece, *at + 4, settings, lookup);
+void scan_sent_line(const std::string& piece, std::string_view marker, ScanContext& context) {
+    if (auto at = find_text(marker, piece)) record_download(piece, *at + 4, context);
 }
 
-void scan_j32_line(const std::string& piece, const Settings& settings, ListLookup& lookup) {
+void scan_j32_line(const std::string& piece, ScanContext& context) {
     if (!find_text("Sent-J/32 ", piece)) return;
-    if (auto at = find_text("32 ", piece)) record_download(piece, *at + 2, settings, lookup);
+    if (auto at = find_text("32 ", piece)) record_download(piece, *at + 2, context);
 }
 
 // "=... DL-xxNAME": the two characters behind "DL-" are passed over. With fewer than two there
 // is no name in this piece.
-void scan_dl_line(const std::string& piece, const Settings& settings, ListLookup& lookup) {
+void scan_dl_line(const std::string& piece, ScanContext& context) {
     if (!find_text("=", piece)) return;
     auto marker = find_text("DL-", piece);
     if (!marker) return;
     std::size_t before_name = *marker + 4;
     if (before_name >= piece.size()) return;
-    record_download(piece, before_name, settings, lookup);
+    record_download(piece, before_name, context);
 }
 
-ScanResult scan_zsend_line(std::string& piece, const Settings& settings, ListLookup& lookup) {
+ScanResult scan_zsend_line(std::string& piece, ScanContext& context) {
     auto marker = find_text("Z-SEND/32: ", piece);
     if (!marker) return ScanResult::finished;
     if (!passes_zsend_filter(std::string_view(piece).substr(*marker))) return ScanResult::finished;
     auto at = find_text("32: ", piece);
-    if (search_request_paths(piece, *at + 4, settings, lookup) == SearchResult::list_missing)
+    if (search_request_paths(piece, *at + 4, context) == SearchResult::list_missing)
         return ScanResult::request_list_missing;
     return ScanResult::finished;
 }
@@ -70,25 +70,22 @@ bool passes_zsend_filter(std::string_view from_marker) {
     return true;
 }
 
-ScanResult scan_piece(std::string& piece, const Settings& settings, ListLookup& lookup) {
-    scan_bracket_line(piece, settings, lookup);
-    scan_dash_line(piece, settings, lookup);
-    scan_sent_line(piece, "sent ", settings, lookup);
-    scan_sent_line(piece, "Sent ", settings, lookup);
-    scan_j32_line(piece, settings, lookup);
-    scan_dl_line(piece, settings, lookup);
-    return scan_zsend_line(piece, settings, lookup);
+ScanResult scan_piece(std::string& piece, ScanContext& context) {
+    scan_bracket_line(piece, context);
+    scan_dash_line(piece, context);
+    scan_sent_line(piece, "sent ", context);
+    scan_sent_line(piece, "Sent ", context);
+    scan_j32_line(piece, context);
+    scan_dl_line(piece, context);
+    return scan_zsend_line(piece, context);
 }
 
-ScanResult scan_log(TextFile& log, std::string_view log_name, const Settings& settings,
-                    ListLookup& lookup) {
-    say("Lezen van : ");
-    say(log_name);
-    say("\n\n");
+ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context) {
+    say(messages::reading_log(log_name));
     std::string piece;
     for (long count = 0; count < kMaxLogPieces; ++count) {
         if (log.read_piece(piece, kLogCapacity) != ReadResult::piece) break;
-        if (scan_piece(piece, settings, lookup) == ScanResult::request_list_missing)
+        if (scan_piece(piece, context) == ScanResult::request_list_missing)
             return ScanResult::request_list_missing;
     }
     say("\n\n");

@@ -5,9 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
-#include "filelist/list_lookup.h"
-#include "text/text_file.h"
+#include "logscan/scan_context.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 
@@ -21,9 +20,8 @@ bool passes_zsend_filter(std::string_view from_marker);
 
 // Runs the seven recognisers over one piece, in order, each on the piece as the ones before
 // left it.
-ScanResult scan_piece(std::string& piece, const Settings& settings, ListLookup& lookup);
+ScanResult scan_piece(std::string& piece, ScanContext& context);
 
-ScanResult scan_log(TextFile& log, std::string_view log_name, const Settings& settings,
-                    ListLookup& lookup);
+ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context);
 
 }  // namespace marvolen

@@ -1,7 +1,8 @@
 #include "logscan/request_paths.h"
 
 #include "filelist/download_count.h"
-#include "text/console.h"
+#include "host/console.h"
+#include "text/messages.h"
 #include "text/string_ops.h"
 
 namespace marvolen {
@@ -15,8 +16,9 @@ void close_list(ListLookup& lookup) {
 
 }  // namespace
 
-bool try_request_path(TextFile& request_list, std::string& piece, std::size_t name_at,
-                      const Settings& settings, ListLookup& lookup) {
+bool try_request_path(TextReader& request_list, std::string& piece, std::size_t name_at,
+                      ScanContext& context) {
+    ListLookup& lookup = context.lookup;
     std::string directory;
     if (request_list.read_piece(directory, kRequestListCapacity) != ReadResult::piece) return false;
     if (!find_text("Request path", directory)) return true;
@@ -36,19 +38,18 @@ bool try_request_path(TextFile& request_list, std::string& piece, std::size_t na
         piece.replace(name_at, std::string::npos, name);
         return true;
     }
-    CountResult counted = bump_counter(lookup, settings);
+    CountResult counted = bump_counter(lookup, context.format);
     close_list(lookup);
     return counted != CountResult::counted;
 }
 
-SearchResult search_request_paths(std::string& piece, std::size_t name_at,
-                                  const Settings& settings, ListLookup& lookup) {
-    TextFile request_list;
-    if (!request_list.open(settings.request_list_name, TextFile::Mode::read)) {
-        say("\n >> Kan " + settings.request_list_name + " niet vinden \n");
+SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanContext& context) {
+    TextReader request_list;
+    if (!request_list.open(context.request_list_name, TextReader::Mode::read)) {
+        say(messages::missing_file(context.request_list_name));
         return SearchResult::list_missing;
     }
-    while (try_request_path(request_list, piece, name_at, settings, lookup)) {
+    while (try_request_path(request_list, piece, name_at, context)) {
     }
     request_list.close();
     return SearchResult::done;

@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "app/settings.h"
-#include "filelist/list_lookup.h"
-#include "text/text_file.h"
+#include "logscan/scan_context.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 
@@ -16,11 +15,10 @@ inline constexpr std::size_t kPieceLimit = 511;
 enum class SearchResult { done, list_missing };
 
 // The name begins at `name_at` in `piece`; the candidate paths are written over it.
-SearchResult search_request_paths(std::string& piece, std::size_t name_at,
-                                  const Settings& settings, ListLookup& lookup);
+SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanContext& context);
 
 // One attempt with the next piece of the request-path list; false when the search is over.
-bool try_request_path(TextFile& request_list, std::string& piece, std::size_t name_at,
-                      const Settings& settings, ListLookup& lookup);
+bool try_request_path(TextReader& request_list, std::string& piece, std::size_t name_at,
+                      ScanContext& context);
 
 }  // namespace marvolen

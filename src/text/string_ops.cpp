@@ -16,13 +16,6 @@ std::optional<std::size_t> find_text(std::string_view pattern, std::string_view 
     return at;
 }
 
-bool remove_first(std::string_view pattern, std::string& text) {
-    auto at = find_text(pattern, text);
-    if (!at) return false;
-    text.erase(*at, pattern.size());
-    return true;
-}
-
 bool remove_all(std::string_view pattern, std::string& text) {
     if (pattern.empty()) return false;
     bool removed = false;
@@ -46,22 +39,12 @@ std::string& trim_right(std::string& text) {
     return text;
 }
 
-std::string& fit_width(std::string& text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-
 std::string& drop_front(std::string& text, long count) {
     if (text.empty() || count <= 0) return text;
     std::size_t n = std::min(text.size(), static_cast<std::size_t>(count));
     text.erase(0, n);
     text.append(n, ' ');
     return text;
-}
-
-std::string copy_part(std::string_view text, std::size_t start, std::size_t count) {
-    if (start >= text.size()) return {};
-    return std::string(text.substr(start, count));
 }
 
 static char fold_ascii(char c) {

@@ -18,9 +18,6 @@ bool is_white(char c);
 std::optional<std::size_t> find_text(std::string_view pattern, std::string_view text,
                                      std::size_t from = 0);
 
-// Deletes the first occurrence of `pattern`; false when there is none.
-bool remove_first(std::string_view pattern, std::string& text);
-
 // Deletes occurrences of `pattern`, resuming each search where the deleted one began, so an
 // occurrence formed further left by a deletion stays. False when nothing was deleted.
 bool remove_all(std::string_view pattern, std::string& text);
@@ -28,14 +25,8 @@ bool remove_all(std::string_view pattern, std::string& text);
 std::string& trim_left(std::string& text);
 std::string& trim_right(std::string& text);
 
-// Cuts or pads with blanks to exactly `width` characters.
-std::string& fit_width(std::string& text, std::size_t width);
-
 // Deletes the first `count` characters and appends as many blanks: the length never changes.
 std::string& drop_front(std::string& text, long count);
-
-// At most `count` characters of `text` from `start` on.
-std::string copy_part(std::string_view text, std::size_t start, std::size_t count);
 
 // Equal ignoring the case of the letters A to Z only.
 bool equals_ignoring_case(std::string_view a, std::string_view b);

@@ -11,45 +11,33 @@
 #include <string_view>
 #include <vector>
 
-#include "text/host_files.h"
+#include "host/host_files.h"
+#include "scratch_dir.h"
 
 namespace marvolen {
 namespace {
 
 namespace fs = std::filesystem;
 
-class HostFilesTest : public testing::Test {
+// Drive C: is the scratch directory.
+class HostFilesTest : public testing_support::ScratchTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "marvolen-host-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        ::setenv("MARVOLEN_DRIVE_C", root_.c_str(), 1);
+        ScratchTest::SetUp();
+        ::setenv("MARVOLEN_DRIVE_C", root().c_str(), 1);
     }
-    void TearDown() override {
-        ::unsetenv("MARVOLEN_DRIVE_C");
-        fs::remove_all(root_);
-    }
+    void TearDown() override { ::unsetenv("MARVOLEN_DRIVE_C"); }
 
-    void put(std::string_view name, std::string_view bytes) const {
-        fs::create_directories((root_ / name).parent_path());
-        std::ofstream out(root_ / name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good());
-    }
-
-    std::string bytes_of(const fs::path& path) const {
-        std::ifstream in(path, std::ios::binary);
+    std::string bytes_of(const std::string& host_path) const {
+        std::ifstream in(host_path, std::ios::binary);
         std::ostringstream got;
         got << in.rdbuf();
         return got.str();
     }
 
     std::string host(std::string_view relative) const {
-        return root_.string() + "/" + std::string(relative);
+        return root().string() + "/" + std::string(relative);
     }
-
-    fs::path root_;
 };
 
 TEST_F(HostFilesTest, Resolve) {
@@ -104,24 +92,10 @@ TEST_F(HostFilesTest, UnmappedDriveIsNotedOncePerDrive) {
     EXPECT_EQ(host::resolve("Q:\\FILES.BBS"), std::nullopt);
     EXPECT_EQ(host::resolve("q:FILES.BAK"), std::nullopt);
     EXPECT_EQ(host::open_file("W:\\LOG.TXT", host::OpenMode::read, nullptr), -1);
-    EXPECT_FALSE(host::remove_file("Q:\\FILES.BBS"));
-    EXPECT_FALSE(host::rename_file("W:\\FILES.BAK", "W:\\FILES.BBS"));
+    EXPECT_EQ(host::open_file("Q:\\FILES.BBS", host::OpenMode::update, nullptr), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "marvolen: schijf Q: is niet gekoppeld (zet MARVOLEN_DRIVE_Q)\n"
               "marvolen: schijf W: is niet gekoppeld (zet MARVOLEN_DRIVE_W)\n");
-}
-
-TEST_F(HostFilesTest, RenameAndRemoveFindTheHostName) {
-    put("area/files.bbs", "old\r\n");
-    put("area/FILES.BAK", "new\r\n");
-    ASSERT_TRUE(host::rename_file("C:\\AREA\\FILES.BAK", "C:\\AREA\\FILES.BBS"));
-    EXPECT_EQ(bytes_of(host("area/files.bbs")), "new\r\n") << "the list keeps its host name";
-    EXPECT_FALSE(fs::exists(host("area/FILES.BBS")));
-    EXPECT_FALSE(fs::exists(host("area/FILES.BAK")));
-
-    ASSERT_TRUE(host::remove_file("C:\\Area\\Files.Bbs"));
-    EXPECT_FALSE(fs::exists(host("area/files.bbs")));
-    EXPECT_FALSE(host::remove_file("C:\\AREA\\FILES.BBS"));
 }
 
 TEST_F(HostFilesTest, WriteCreatesTheNameAsWritten) {

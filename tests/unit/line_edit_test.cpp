@@ -8,11 +8,10 @@
 #include <string_view>
 
 #include "filelist/line_edit.h"
+#include "scratch_dir.h"
 
 namespace marvolen {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct EditCase {
     std::string_view line;
@@ -36,27 +35,22 @@ const EditCase kEdits[] = {
 };
 
 TEST(LineEdit, InMemoryAndOnDiskAgree) {
-    std::string pattern = (fs::temp_directory_path() / "marvolen-edit-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    testing_support::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ready());
     for (const auto& c : kEdits) {
         std::string edited = "left over";
         apply_edit(c.line, c.edit, edited);
         EXPECT_EQ(edited, c.edited) << "line '" << c.line << "'";
 
-        TextFile copy;
-        ASSERT_TRUE(copy.open((dir / "FILES.BAK").string(), TextFile::Mode::write));
+        CopyWriter copy;
+        ASSERT_TRUE(copy.open(scratch.path("FILES.BAK")));
         EXPECT_TRUE(write_edited(copy, c.line, c.edit));
         EXPECT_TRUE(write_piece(copy, c.line));
         EXPECT_TRUE(copy.close());
-        std::ifstream in(dir / "FILES.BAK", std::ios::binary);
-        std::ostringstream got;
-        got << in.rdbuf();
         std::string expected(c.on_disk);
         for (char ch : c.line) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        EXPECT_EQ(got.str(), expected) << "line '" << c.line << "'";
+        EXPECT_EQ(scratch.bytes_of("FILES.BAK"), expected) << "line '" << c.line << "'";
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

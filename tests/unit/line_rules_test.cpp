@@ -8,32 +8,19 @@
 namespace marvolen {
 namespace {
 
-// The settings a configuration with these delimiters and digits yields; the templates are
-// written out by hand.
-Settings settings_with(std::string open, std::string close, unsigned digits,
-                       std::string zero_counter) {
-    Settings s;
-    s.counter_open = std::move(open);
-    s.counter_close = std::move(close);
-    s.counter_digits = digits;
-    s.zero_counter = std::move(zero_counter);
-    s.default_description = "Geen beschrijving";
-    return s;
-}
-
-const Settings kTwoDigits = settings_with("[", "]", 2, "[00] ");
-const Settings kThreeDigits = settings_with("[", "]", 3, "[000] ");
-const Settings kNoClose = settings_with("[", "", 2, "[00 ");
-const Settings kNoCloseThree = settings_with("[", "", 3, "[000 ");
+const CounterFormat kTwoDigits = make_counter_format('[', "]", 2, "Geen beschrijving");
+const CounterFormat kThreeDigits = make_counter_format('[', "]", 3, "Geen beschrijving");
+const CounterFormat kNoClose = make_counter_format('[', "", 2, "Geen beschrijving");
+const CounterFormat kNoCloseThree = make_counter_format('[', "", 3, "Geen beschrijving");
 
 struct RuleCase {
-    const Settings* settings;
+    const CounterFormat* format;
     std::string_view line, out;
 };
 
 std::string apply(LineRule rule, const RuleCase& c) {
     std::string out = "left over from an earlier line";
-    rule(c.line, *c.settings, out);
+    rule(c.line, *c.format, out);
     return out;
 }
 
@@ -112,7 +99,7 @@ TEST(StripCounterField, Table) {
 
 // What `all` inserted, `strip` takes out again, for every line that had a description.
 TEST(LineRules, StripUndoesAddZero) {
-    for (const Settings* s : {&kTwoDigits, &kThreeDigits, &kNoClose, &kNoCloseThree}) {
+    for (const CounterFormat* s : {&kTwoDigits, &kThreeDigits, &kNoClose, &kNoCloseThree}) {
         for (std::string_view line : {"BAR.ZIP      Een spel\n", "=== Spellen ===\n",
                                       "FOOBAR12.ZIP \n", "\tTAB.ZIP     Tekst", " Vervolg\n",
                                       "\n"}) {

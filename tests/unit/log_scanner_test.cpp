@@ -59,14 +59,12 @@ constexpr CutCase kCuts[] = {
 };
 
 TEST(ScanPiece, BracketLineCut) {
-    Settings settings;
-    settings.counter_open = "[";
-    settings.counter_close = "]";
-    settings.counter_digits = 2;
+    const CounterFormat format = make_counter_format('[', "]", 2, "Geen beschrijving");
     ListLookup lookup;
+    ScanContext context{format, "PATHS.LST", lookup};
     for (const auto& c : kCuts) {
         std::string piece(c.piece);
-        EXPECT_EQ(scan_piece(piece, settings, lookup), ScanResult::finished);
+        EXPECT_EQ(scan_piece(piece, context), ScanResult::finished);
         EXPECT_EQ(piece, c.after) << "piece '" << c.piece << "'";
     }
 }

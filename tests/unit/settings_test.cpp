@@ -9,32 +9,34 @@
 #include <unistd.h>
 
 #include "app/settings.h"
+#include "scratch_dir.h"
 
 namespace marvolen {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsTest : public testing::Test {
+// marvolen.ctl is read from the current directory: the test works in its scratch directory.
+class SettingsTest : public testing_support::ScratchTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "marvolen-ctl-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ScratchTest::SetUp();
         old_dir_ = fs::current_path();
-        fs::current_path(dir_);
+        fs::current_path(root());
     }
-    void TearDown() override {
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::current_path(old_dir_); }
 
-    static void write_ctl(const std::string& bytes) {
-        std::ofstream out("marvolen.ctl", std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
+    void write_ctl(const std::string& bytes) const { put("marvolen.ctl", bytes); }
 
-    fs::path dir_, old_dir_;
+    fs::path old_dir_;
+};
+
+// What a case expects: the values, and the templates written out by hand.
+struct Expected {
+    std::string log_name, second_log_name, open, close;
+    unsigned digits;
+    std::string request_list_name, default_description, area_list_name;
+    std::string new_counter, zero_counter;
 };
 
 std::string dos_lines(std::initializer_list<std::string> lines) {
@@ -46,7 +48,7 @@ std::string dos_lines(std::initializer_list<std::string> lines) {
 struct SettingsCase {
     std::string name;
     std::string ctl;
-    Settings want;
+    Expected want;
 };
 
 TEST_F(SettingsTest, ValuesAndTemplates) {
@@ -88,14 +90,14 @@ TEST_F(SettingsTest, ValuesAndTemplates) {
         ASSERT_EQ(result.status, SettingsStatus::ok);
         EXPECT_EQ(got.log_name, c.want.log_name);
         EXPECT_EQ(got.second_log_name, c.want.second_log_name);
-        EXPECT_EQ(got.counter_open, c.want.counter_open);
-        EXPECT_EQ(got.counter_close, c.want.counter_close);
-        EXPECT_EQ(got.counter_digits, c.want.counter_digits);
+        EXPECT_EQ(std::string(1, got.format.opener), c.want.open);
+        EXPECT_EQ(got.format.closer, c.want.close);
+        EXPECT_EQ(got.format.digits, c.want.digits);
         EXPECT_EQ(got.request_list_name, c.want.request_list_name);
-        EXPECT_EQ(got.default_description, c.want.default_description);
+        EXPECT_EQ(got.format.default_description, c.want.default_description);
         EXPECT_EQ(got.area_list_name, c.want.area_list_name);
-        EXPECT_EQ(got.new_counter, c.want.new_counter);
-        EXPECT_EQ(got.zero_counter, c.want.zero_counter);
+        EXPECT_EQ(got.format.new_counter, c.want.new_counter);
+        EXPECT_EQ(got.format.zero_counter, c.want.zero_counter);
     }
 }
 

@@ -46,22 +46,6 @@ struct RemoveCase {
     std::string_view after;
 };
 
-TEST(RemoveFirst, Table) {
-    const RemoveCase cases[] = {
-        {"x", "abc", false, "abc"},
-        {"b", "abcb", true, "acb"},
-        {"ab", "abab", true, "ab"},
-        {"\n", "line\n", true, "line"},
-        {"\0"sv, "a\0b\0"sv, true, "ab\0"sv},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "remove '" << c.pattern << "' from '" << c.text << "'");
-        std::string text(c.text);
-        EXPECT_EQ(remove_first(c.pattern, text), c.removed);
-        EXPECT_EQ(text, c.after);
-    }
-}
-
 TEST(RemoveAll, NeverMovesBack) {
     const RemoveCase cases[] = {
         {"ab", "abab", true, ""},
@@ -122,29 +106,6 @@ TEST(Trim, ChainsOnTheSameText) {
     EXPECT_EQ(line, "GAME.ZIP");
 }
 
-struct FitCase {
-    std::string_view text;
-    std::size_t width;
-    std::string_view after;
-};
-
-TEST(FitWidth, CutsOrPads) {
-    const FitCase cases[] = {
-        {"abc", 5, "abc  "},
-        {"abcdef", 3, "abc"},
-        {"abc", 3, "abc"},
-        {"", 2, "  "},
-        {"abc", 0, ""},
-        {"a\0c"sv, 2, "a\0"sv},
-        {"GAME.ZIP", 13, "GAME.ZIP     "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "fit '" << c.text << "' to " << c.width);
-        std::string text(c.text);
-        EXPECT_EQ(fit_width(text, c.width), c.after);
-    }
-}
-
 struct DropCase {
     std::string_view text;
     long count;
@@ -166,28 +127,6 @@ TEST(DropFront, KeepsTheLength) {
         SCOPED_TRACE(testing::Message() << "drop " << c.count << " from '" << c.text << "'");
         std::string text(c.text);
         EXPECT_EQ(drop_front(text, c.count), c.after);
-    }
-}
-
-struct CopyCase {
-    std::string_view text;
-    std::size_t start, count;
-    std::string_view copy;
-};
-
-TEST(CopyPart, NeverBeyondTheEnd) {
-    const CopyCase cases[] = {
-        {"abc", 1, 5, "bc"},
-        {"abc", 0, 0, ""},
-        {"abc", 0, 2, "ab"},
-        {"abc", 3, 1, ""},
-        {"abc", 7, 1, ""},
-        {"a\0b"sv, 0, 3, "a\0b"sv},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "copy '" << c.text << "' from " << c.start << " for "
-                                        << c.count);
-        EXPECT_EQ(copy_part(c.text, c.start, c.count), c.copy);
     }
 }
 

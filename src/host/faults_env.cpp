@@ -1,7 +1,7 @@
 // MARVOLEN_FAULT=kind:N makes the N-th call of that kind fail (N from 1);
 // MARVOLEN_FAULT_REPORT=file receives, at exit, how many calls of each kind were made, one
 // "kind count" line each, so that a test knows which fault points a run reaches.
-#include "text/faults.h"
+#include "host/faults.h"
 
 #include <array>
 #include <cstdio>
@@ -12,8 +12,8 @@
 namespace marvolen {
 namespace {
 
-constexpr std::array<std::string_view, 11> kKindNames = {
-    "open", "read", "write", "flush", "sync", "close", "tell", "seek", "rename", "remove", "alloc"};
+constexpr std::array<std::string_view, 10> kKindNames = {
+    "open", "read", "write", "flush", "sync", "close", "tell", "seek", "rename", "alloc"};
 
 struct FaultPlan {
     int kind = -1;

@@ -37,10 +37,8 @@ long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size);
 bool write_bytes(int fd, const char* bytes, std::size_t size);
 // Writes at `offset`; where the descriptor stands afterwards is not defined.
 bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size);
-bool seek_to(int fd, std::int64_t offset);
 bool sync_file(int fd);
 bool close_file(int fd);
-std::optional<std::int64_t> file_size(int fd);
 std::optional<PermissionBits> permission_bits(int fd);
 bool set_permission_bits(int fd, PermissionBits bits);
 bool truncate_file(int fd, std::int64_t size);
@@ -48,9 +46,6 @@ bool truncate_file(int fd, std::int64_t size);
 // Puts the complete copy in the place of the list in one step: the list's name (or, for a
 // link, the file it points to) never stands empty or missing. The copy must be closed.
 bool replace(const std::string& copy_host_path, const std::string& list_host_path);
-
-bool rename_file(std::string_view from_dos, std::string_view to_dos);
-bool remove_file(std::string_view dos_path);
 
 // Makes standard output and standard error carry the program's bytes unchanged: a host that
 // would turn "\n" into CR LF on its own is told not to.

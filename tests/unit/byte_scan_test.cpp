@@ -1,7 +1,8 @@
 // The fast lookup must find exactly what reading piece by piece finds: the same piece, the same
 // place of the key in it, the same offset on disk and line end, within the same limit. Random
 // lists with CR LF, bare LF, lone CR, Ctrl-Z and lines longer than a piece, some larger than
-// the read buffer, are searched both ways.
+// the read buffer, are searched both ways, with the byte scans at every level the processor
+// has.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,13 +11,13 @@
 #include <random>
 #include <string>
 
+#include "scratch_dir.h"
+#include "text/byte_scan.h"
 #include "text/string_ops.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Found {
     std::optional<std::size_t> index;
@@ -26,9 +27,9 @@ struct Found {
 };
 
 Found by_pieces(const std::string& path, std::string_view key, long max_pieces) {
-    TextFile file;
+    TextReader file;
     Found found;
-    if (!file.open(path, TextFile::Mode::read)) return found;
+    if (!file.open(path, TextReader::Mode::read)) return found;
     for (long count = 0; count < max_pieces; ++count) {
         std::int64_t at = *file.tell();
         std::string piece;
@@ -41,9 +42,9 @@ Found by_pieces(const std::string& path, std::string_view key, long max_pieces) 
 }
 
 Found by_lookup(const std::string& path, std::string_view key, long max_pieces) {
-    TextFile file;
+    TextReader file;
     Found found;
-    if (!file.open(path, TextFile::Mode::read)) return found;
+    if (!file.open(path, TextReader::Mode::read)) return found;
     found.index = file.find_piece(key, 512, max_pieces, found.piece, found.offset);
     if (!found.index) return Found{};
     found.end = file.last_line_end();
@@ -66,10 +67,28 @@ std::string random_list(std::mt19937& random) {
     return list;
 }
 
-TEST(FindPiece, AgreesWithReadingPieceByPiece) {
-    std::string dir = (fs::temp_directory_path() / "marvolen-find-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-    std::string path = dir + "/FILES.BBS";
+const char* level_name(ScanLevel level) {
+    switch (level) {
+    case ScanLevel::scalar: return "scalar";
+    case ScanLevel::sse2: return "sse2";
+    case ScanLevel::avx2: return "avx2";
+    }
+    return "?";
+}
+
+class ByteScanLevels : public testing::TestWithParam<ScanLevel> {
+protected:
+    void SetUp() override {
+        if (GetParam() > best_scan_level()) GTEST_SKIP() << "this processor lacks the level";
+        ASSERT_EQ(set_scan_level(GetParam()), GetParam());
+    }
+    void TearDown() override { set_scan_level(best_scan_level()); }
+
+    testing_support::ScratchDir scratch_;
+};
+
+TEST_P(ByteScanLevels, FindPieceAgreesWithReadingPieceByPiece) {
+    std::string path = scratch_.path("FILES.BBS");
     std::mt19937 random(20261222);
     for (int round = 0; round < 150; ++round) {
         std::string list = random_list(random);
@@ -88,8 +107,32 @@ TEST(FindPiece, AgreesWithReadingPieceByPiece) {
             EXPECT_EQ(got.end, want.end);
         }
     }
-    fs::remove_all(dir);
 }
+
+// Line breaks found at every level where the scalar scan finds them, wherever they stand in a
+// block of sixteen or thirty-two bytes.
+TEST_P(ByteScanLevels, LineBreaksAgreeWithTheScalarScan) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes(random() % 200, 'x');
+        for (char& c : bytes) {
+            unsigned pick = random() % 64;
+            if (pick == 0) c = '\n';
+            if (pick == 1) c = '\r';
+            if (pick == 2) c = '\x1a';
+            if (pick == 3) c = static_cast<char>(0x8a);  // high bytes are no line break
+        }
+        const char* from = bytes.data();
+        const char* to = from + bytes.size();
+        const char* want = from;
+        while (want < to && !needs_a_look(*want)) ++want;
+        EXPECT_EQ(find_line_break(from, to) - from, want - from) << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ByteScanLevels,
+                         testing::Values(ScanLevel::scalar, ScanLevel::sse2, ScanLevel::avx2),
+                         [](const auto& info) { return level_name(info.param); });
 
 }  // namespace
 }  // namespace marvolen

@@ -1,5 +1,5 @@
-// DOS text streams: pieces of a fixed capacity, CR LF and Ctrl-Z on disk, the offset and line end
-// of every piece, and lines written back over themselves.
+// Reading DOS text: pieces of a fixed capacity, CR LF and Ctrl-Z on disk, the offset and line
+// end of every piece, and lines written back over themselves.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,7 +14,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "text/text_file.h"
+#include "scratch_dir.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 namespace {
@@ -22,32 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-class TextFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "marvolen-text-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(std::string_view name) const { return (dir_ / name).string(); }
-
-    void put(std::string_view name, std::string_view bytes) const {
-        std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good());
-    }
-
-    std::string bytes_of(std::string_view name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::ostringstream got;
-        got << in.rdbuf();
-        return got.str();
-    }
-
-    fs::path dir_;
-};
+using TextReaderTest = testing_support::ScratchTest;
+using testing_support::shown;
 
 const char* end_name(LineEnd end) {
     switch (end) {
@@ -56,17 +33,6 @@ const char* end_name(LineEnd end) {
     case LineEnd::crlf: return "crlf";
     }
     return "?";
-}
-
-std::string shown(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c < 32 || c >= 127) out += "\\x" + std::to_string(c);
-        else out += static_cast<char>(c);
-    }
-    return out;
 }
 
 struct Piece {
@@ -82,7 +48,7 @@ void PrintTo(const Piece& p, std::ostream* os) {
 
 // Every piece of the file with the offset told before reading it; a read after the end must
 // keep reporting the end.
-std::vector<Piece> read_all(TextFile& file, std::size_t capacity) {
+std::vector<Piece> read_all(TextReader& file, std::size_t capacity) {
     std::vector<Piece> pieces;
     std::string piece;
     for (;;) {
@@ -163,12 +129,12 @@ std::vector<PieceCase> piece_cases() {
     };
 }
 
-TEST_F(TextFileTest, Pieces) {
+TEST_F(TextReaderTest, Pieces) {
     for (const auto& c : piece_cases()) {
         SCOPED_TRACE(c.name);
         put("list.txt", c.disk);
-        TextFile file;
-        ASSERT_TRUE(file.open(path("list.txt"), TextFile::Mode::read));
+        TextReader file;
+        ASSERT_TRUE(file.open(path("list.txt"), TextReader::Mode::read));
         EXPECT_EQ(read_all(file, c.capacity), c.pieces);
         EXPECT_TRUE(file.close());
     }
@@ -176,7 +142,7 @@ TEST_F(TextFileTest, Pieces) {
 
 // Each piece rewritten at its told offset with its own line end must cover exactly its bytes,
 // whatever line ends the file has.
-TEST_F(TextFileTest, WriteLineAsReadCoversExactlyTheLine) {
+TEST_F(TextReaderTest, WriteLineAsReadCoversExactlyTheLine) {
     const struct {
         std::string name;
         std::string disk;
@@ -193,8 +159,8 @@ TEST_F(TextFileTest, WriteLineAsReadCoversExactlyTheLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         put("FILES.BBS", c.disk);
-        TextFile file;
-        ASSERT_TRUE(file.open(path("FILES.BBS"), TextFile::Mode::update));
+        TextReader file;
+        ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::update));
         std::vector<Piece> pieces = read_all(file, c.capacity);
         for (const auto& p : pieces) {
             ASSERT_TRUE(file.seek(p.offset));
@@ -205,10 +171,10 @@ TEST_F(TextFileTest, WriteLineAsReadCoversExactlyTheLine) {
     }
 }
 
-TEST_F(TextFileTest, ReadingGoesOnBehindARewrittenLine) {
+TEST_F(TextReaderTest, ReadingGoesOnBehindARewrittenLine) {
     put("FILES.BBS", "one\r\ntwo\r\nthree\r\n");
-    TextFile file;
-    ASSERT_TRUE(file.open(path("FILES.BBS"), TextFile::Mode::update));
+    TextReader file;
+    ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::update));
     std::string piece;
     ASSERT_EQ(file.read_piece(piece, 512), ReadResult::piece);
     auto at = file.tell();
@@ -224,69 +190,7 @@ TEST_F(TextFileTest, ReadingGoesOnBehindARewrittenLine) {
     EXPECT_EQ(bytes_of("FILES.BBS"), "one\r\nTWO\r\nthree\r\n");
 }
 
-TEST_F(TextFileTest, WriteTurnsLineEndsIntoCrLf) {
-    put("FILES.BAK", "an older and longer content\r\n");
-    TextFile file;
-    ASSERT_TRUE(file.open(path("FILES.BAK"), TextFile::Mode::write));
-    EXPECT_TRUE(file.write("a\nb\n"));
-    EXPECT_TRUE(file.write("\nc"));
-    EXPECT_TRUE(file.write("x\ry\0z\n"s));
-    EXPECT_TRUE(file.close());
-    EXPECT_EQ(shown(bytes_of("FILES.BAK")), shown("a\r\nb\r\n\r\ncx\ry\0z\r\n"s));
-
-    ASSERT_TRUE(file.open(path("NEW.TXT"), TextFile::Mode::write));
-    EXPECT_TRUE(file.close());
-    EXPECT_EQ(bytes_of("NEW.TXT"), "");
-}
-
-// The copy is held back and written in blocks; whatever the sizes of the writes, the file is
-// the one stream of what was written, in order, with every line end as CR LF.
-TEST_F(TextFileTest, WritesOfEverySizeMakeOneStreamAcrossBlocks) {
-    TextFile file;
-    ASSERT_TRUE(file.open(path("FILES.BAK"), TextFile::Mode::write));
-    std::string expected;
-    std::uint32_t state = 7;
-    auto next = [&state] { return state = state * 1103515245u + 12345u; };
-    for (int i = 0; i < 4000; ++i) {
-        std::string text(next() % 90, static_cast<char>('a' + i % 26));
-        switch (next() % 4) {
-        case 0:
-            EXPECT_TRUE(file.write_unbroken(text));
-            expected += text;
-            break;
-        case 1:
-            EXPECT_TRUE(file.write_line(text));
-            expected += text + "\r\n";
-            break;
-        case 2:
-            EXPECT_TRUE(file.write(text + "\n" + text));
-            expected += text + "\r\n" + text;
-            break;
-        default: {
-            // Now and then a text larger than a whole block.
-            std::string large(next() % 3 == 0 ? 70000 : 1, 'L');
-            EXPECT_TRUE(file.write_unbroken(large));
-            expected += large;
-        }
-        }
-    }
-    EXPECT_TRUE(file.close());
-    std::string written = bytes_of("FILES.BAK");
-    ASSERT_EQ(written.size(), expected.size());
-    EXPECT_TRUE(written == expected);
-}
-
-TEST_F(TextFileTest, WriteInUpdateModeTurnsLineEndsIntoCrLf) {
-    put("FILES.BBS", "aaaa\r\nbbbb\r\n");
-    TextFile file;
-    ASSERT_TRUE(file.open(path("FILES.BBS"), TextFile::Mode::update));
-    ASSERT_TRUE(file.seek(6));
-    EXPECT_TRUE(file.write("BBBB\n"));
-    EXPECT_TRUE(file.close());
-    EXPECT_EQ(bytes_of("FILES.BBS"), "aaaa\r\nBBBB\r\n");
-}
-
-TEST_F(TextFileTest, UpdateDropsOnlyAFinalCtrlZ) {
+TEST_F(TextReaderTest, UpdateDropsOnlyAFinalCtrlZ) {
     const struct {
         std::string disk, after;
     } cases[] = {
@@ -301,41 +205,38 @@ TEST_F(TextFileTest, UpdateDropsOnlyAFinalCtrlZ) {
     for (const auto& c : cases) {
         SCOPED_TRACE(shown(c.disk));
         put("FILES.BBS", c.disk);
-        TextFile file;
-        ASSERT_TRUE(file.open(path("FILES.BBS"), TextFile::Mode::read));
+        TextReader file;
+        ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::read));
         EXPECT_TRUE(file.close());
         EXPECT_EQ(shown(bytes_of("FILES.BBS")), shown(c.disk)) << "reading changes nothing";
 
-        ASSERT_TRUE(file.open(path("FILES.BBS"), TextFile::Mode::update));
+        ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::update));
         EXPECT_TRUE(file.close());
         EXPECT_EQ(shown(bytes_of("FILES.BBS")), shown(c.after));
     }
 }
 
 // Only regular files are files: anything else fails at the open, as a missing file does.
-TEST_F(TextFileTest, OnlyRegularFilesOpen) {
-    fs::create_directory(dir_ / "AREA");
+TEST_F(TextReaderTest, OnlyRegularFilesOpen) {
+    fs::create_directory(root() / "AREA");
     ASSERT_EQ(::mkfifo(path("PIPE").c_str(), 0600), 0);
     put("real.txt", "ab\r\n");
-    fs::create_symlink(dir_ / "real.txt", dir_ / "LINK.TXT");
-    fs::create_directory_symlink(dir_ / "AREA", dir_ / "DIRLINK");
-    fs::create_symlink(dir_ / "nowhere.txt", dir_ / "DANGLING");
+    fs::create_symlink(root() / "real.txt", root() / "LINK.TXT");
+    fs::create_directory_symlink(root() / "AREA", root() / "DIRLINK");
+    fs::create_symlink(root() / "nowhere.txt", root() / "DANGLING");
 
     for (std::string_view name : {"AREA", "PIPE", "DIRLINK", "DANGLING", "MISSING"}) {
         SCOPED_TRACE(name);
-        TextFile file;
-        EXPECT_FALSE(file.open(path(name), TextFile::Mode::read));
+        TextReader file;
+        EXPECT_FALSE(file.open(path(name), TextReader::Mode::read));
         EXPECT_FALSE(file.is_open());
-        EXPECT_FALSE(file.open(path(name), TextFile::Mode::update));
+        EXPECT_FALSE(file.open(path(name), TextReader::Mode::update));
         EXPECT_FALSE(file.is_open());
     }
-    EXPECT_FALSE(fs::exists(dir_ / "MISSING")) << "update never creates a file";
+    EXPECT_FALSE(fs::exists(root() / "MISSING")) << "update never creates a file";
 
-    TextFile file;
-    EXPECT_FALSE(file.open(path("AREA"), TextFile::Mode::write));
-    EXPECT_TRUE(fs::is_directory(dir_ / "AREA"));
-
-    ASSERT_TRUE(file.open(path("LINK.TXT"), TextFile::Mode::read));
+    TextReader file;
+    ASSERT_TRUE(file.open(path("LINK.TXT"), TextReader::Mode::read));
     EXPECT_EQ(read_all(file, 80), (std::vector<Piece>{{"ab\n", LineEnd::crlf, 0}}));
 }
 

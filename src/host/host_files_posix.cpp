@@ -1,4 +1,4 @@
-#include "text/host_files.h"
+#include "host/host_files.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,11 +11,21 @@
 #include <unistd.h>
 #include <utility>
 
-#include "text/faults.h"
-#include "text/string_ops.h"
+#include "host/faults.h"
 
 namespace marvolen::host {
 namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// DOS names know no case, but only for A-Z: the bytes of other code pages are compared as
+// they are.
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -43,7 +53,6 @@ void note_unmapped_drive(char letter) {
                  letter);
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool is_drive_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -212,11 +221,6 @@ bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t 
     return true;
 }
 
-bool seek_to(int fd, std::int64_t offset) {
-    if (fault_hits(FaultKind::seek)) return false;
-    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
-}
-
 bool sync_file(int fd) {
     if (fault_hits(FaultKind::sync)) return false;
     return ::fsync(fd) == 0;
@@ -228,12 +232,6 @@ bool close_file(int fd) {
         return false;
     }
     return ::close(fd) == 0;
-}
-
-std::optional<std::int64_t> file_size(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return static_cast<std::int64_t>(st.st_size);
 }
 
 std::optional<PermissionBits> permission_bits(int fd) {
@@ -279,21 +277,6 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
     if (::rename(copy_host_path.c_str(), target.c_str()) != 0) return false;
     sync_directory(target);
     return true;
-}
-
-bool rename_file(std::string_view from_dos, std::string_view to_dos) {
-    if (fault_hits(FaultKind::rename)) return false;
-    auto from = resolve(from_dos);
-    auto to = resolve(to_dos);
-    if (!from || !to) return false;
-    return ::rename(from->c_str(), to->c_str()) == 0;
-}
-
-bool remove_file(std::string_view dos_path) {
-    if (fault_hits(FaultKind::remove)) return false;
-    auto path = resolve(dos_path);
-    if (!path) return false;
-    return ::unlink(path->c_str()) == 0;
 }
 
 // A POSIX stream passes its bytes through as they are.

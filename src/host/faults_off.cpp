@@ -1,4 +1,4 @@
-#include "text/faults.h"
+#include "host/faults.h"
 
 namespace marvolen {
 

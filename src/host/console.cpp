@@ -1,8 +1,8 @@
-#include "text/console.h"
+#include "host/console.h"
 
 #include <cstdio>
 
-#include "text/host_files.h"
+#include "host/host_files.h"
 
 namespace marvolen {
 

@@ -1,8 +1,8 @@
 // Windows: DOS paths are the system's own. A path goes to the system as it was composed, with
 // its drive letter, backslashes and spelling; the system maps drives and ignores case. Files
-// are opened in binary mode, so the DOS text translation of text_file.cpp is the same code as
+// are opened in binary mode, so the DOS text translation of the text layer is the same code as
 // on every other host.
-#include "text/host_files.h"
+#include "host/host_files.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -17,7 +17,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "text/faults.h"
+#include "host/faults.h"
 
 namespace marvolen::host {
 namespace {
@@ -144,11 +144,6 @@ bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t 
     return write_all(fd, bytes, size);
 }
 
-bool seek_to(int fd, std::int64_t offset) {
-    if (fault_hits(FaultKind::seek)) return false;
-    return ::_lseeki64(fd, offset, SEEK_SET) == offset;
-}
-
 bool sync_file(int fd) {
     if (fault_hits(FaultKind::sync)) return false;
     return ::FlushFileBuffers(handle_of(fd)) != 0;
@@ -160,12 +155,6 @@ bool close_file(int fd) {
         return false;
     }
     return ::_close(fd) == 0;
-}
-
-std::optional<std::int64_t> file_size(int fd) {
-    LARGE_INTEGER size;
-    if (!::GetFileSizeEx(handle_of(fd), &size)) return std::nullopt;
-    return static_cast<std::int64_t>(size.QuadPart);
 }
 
 // Windows has no permission bits; what marks a list for the system is hidden and system.
@@ -202,18 +191,6 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
     std::wstring target = final_path(wide(list_host_path));
     return ::MoveFileExW(copy.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-bool rename_file(std::string_view from_dos, std::string_view to_dos) {
-    if (fault_hits(FaultKind::rename)) return false;
-    std::wstring from = wide(from_dos);
-    std::wstring to = wide(to_dos);
-    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-bool remove_file(std::string_view dos_path) {
-    if (fault_hits(FaultKind::remove)) return false;
-    return ::DeleteFileW(wide(dos_path).c_str()) != 0;
 }
 
 // The C runtime would write every "\n" as CR LF; the program's output is the same bytes on

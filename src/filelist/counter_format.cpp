@@ -1,0 +1,22 @@
+#include "filelist/counter_format.h"
+
+namespace marvolen {
+
+bool CounterFormat::field_at(std::string_view text, std::size_t at) const {
+    return at < text.size() && text[at] == opener && text.size() - at >= 1 + digits;
+}
+
+CounterFormat make_counter_format(char opener, std::string_view closer, unsigned digits,
+                                  std::string_view default_description) {
+    CounterFormat format;
+    format.opener = opener;
+    format.closer = std::string(closer);
+    format.digits = digits;
+    const std::string zeros(digits - 1, '0');
+    format.new_counter = opener + zeros + "1" + format.closer + " ";
+    format.zero_counter = opener + zeros + "0" + format.closer + " ";
+    format.default_description = std::string(default_description);
+    return format;
+}
+
+}  // namespace marvolen

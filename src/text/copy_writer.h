@@ -1,0 +1,76 @@
+// Writing the copy of a list: a new DOS text file, every "\n" written as CR LF, buffered and
+// written in whole blocks. Whether the copy is complete on disk is known only after sync() and
+// close() both succeed.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host_files.h"
+
+namespace marvolen {
+
+class CopyWriter {
+public:
+    CopyWriter() = default;
+    CopyWriter(const CopyWriter&) = delete;
+    CopyWriter& operator=(const CopyWriter&) = delete;
+    ~CopyWriter();
+
+    // Creates the file, or empties the one there.
+    bool open(std::string_view dos_path);
+    bool is_open() const { return fd_ >= 0; }
+    const std::string& host_path() const { return host_path_; }
+
+    // Writes `text` with every "\n" as CR LF.
+    bool write(std::string_view text);
+    // Writes `text`, which holds no "\n", as it stands.
+    bool write_unbroken(std::string_view text) {
+        if (!buffers(text.size())) return write_unbroken_slowly(text);
+        if (!text.empty()) std::memcpy(out_.get() + out_size_, text.data(), text.size());
+        out_size_ += text.size();
+        return out_size_ < kWriteChunk || flush_whole_chunks();
+    }
+    // Writes `text`, which holds no "\n", and a line end: CR LF.
+    bool write_line(std::string_view text) {
+        if (!buffers(text.size() + 2)) return write_line_slowly(text);
+        char* at = out_.get() + out_size_;
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '\r';
+        at[text.size() + 1] = '\n';
+        out_size_ += text.size() + 2;
+        return out_size_ < kWriteChunk || flush_whole_chunks();
+    }
+
+    bool flush();
+    bool sync();
+    bool set_permission_bits(host::PermissionBits bits);
+    // Closes; false when buffered data could not be written or the close failed.
+    bool close();
+
+private:
+    // A copy is written in whole chunks of this size; what is left over waits in the buffer.
+    static constexpr std::size_t kWriteChunk = 64 * 1024;
+
+    // Whether `size` more bytes go straight into the buffer: the common case, which the inline
+    // writes above take.
+    bool buffers(std::size_t size) const {
+        return fd_ >= 0 && !write_failed_ && size <= out_capacity_ - out_size_;
+    }
+    bool write_unbroken_slowly(std::string_view text);
+    bool write_line_slowly(std::string_view text);
+    bool flush_whole_chunks();
+    void make_room(std::size_t more);
+
+    int fd_ = -1;
+    std::string host_path_;
+    std::unique_ptr<char[]> out_;  // translated bytes not yet written
+    std::size_t out_size_ = 0;
+    std::size_t out_capacity_ = 0;
+    bool write_failed_ = false;
+};
+
+}  // namespace marvolen

@@ -1,0 +1,308 @@
+#include "text/text_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "host/faults.h"
+#include "text/byte_scan.h"
+#include "text/string_ops.h"
+
+namespace marvolen {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+}  // namespace
+
+TextReader::TextReader(TextReader&& other) noexcept { *this = std::move(other); }
+
+TextReader& TextReader::operator=(TextReader&& other) noexcept {
+    if (this == &other) return *this;
+    if (fd_ >= 0) close();
+    fd_ = std::exchange(other.fd_, -1);
+    mode_ = other.mode_;
+    host_path_ = std::move(other.host_path_);
+    in_ = std::move(other.in_);
+    in_size_ = std::exchange(other.in_size_, 0);
+    in_capacity_ = std::exchange(other.in_capacity_, 0);
+    in_at_ = other.in_at_;
+    in_offset_ = other.in_offset_;
+    at_eof_ = other.at_eof_;
+    failed_ = other.failed_;
+    last_end_ = other.last_end_;
+    copied_piece_ = std::move(other.copied_piece_);
+    return *this;
+}
+
+TextReader::~TextReader() {
+    if (fd_ >= 0) close();
+}
+
+bool TextReader::open(std::string_view dos_path, Mode mode) {
+    if (fd_ >= 0) close();
+    *this = TextReader();
+    std::int64_t size = 0;
+    const auto host_mode = mode == Mode::read ? host::OpenMode::read : host::OpenMode::update;
+    fd_ = host::open_file(dos_path, host_mode, &host_path_, &size);
+    if (fd_ < 0) return false;
+    mode_ = mode;
+    if (mode != Mode::update) return true;
+
+    // A DOS editor may have left a Ctrl-Z as the last byte; updating the file drops it.
+    char last = 0;
+    bool ok = true;
+    if (size > 0) ok = host::read_bytes_at(fd_, size - 1, &last, 1) == 1;
+    if (ok && size > 0 && last == kCtrlZ) ok = host::truncate_file(fd_, size - 1);
+    if (!ok) {
+        host::close_file(fd_);
+        fd_ = -1;
+    }
+    return ok;
+}
+
+// Keeps what is not consumed yet and reads the next block right behind it. The block goes to a
+// place aligned to 64 bytes: the kernel copies into a buffer that starts a few bytes past a
+// page boundary several times slower than into an aligned one. The buffer is never cleared
+// first; only the bytes read are ever looked at.
+bool TextReader::fill() {
+    constexpr std::size_t kAlign = 64;
+    const std::size_t have = in_size_ - in_at_;
+    const std::int64_t have_offset = in_offset_ + static_cast<std::int64_t>(in_at_);
+    if (in_capacity_ < have + kAlign + kReadChunk) {
+        // Room for a block behind the part of a line that is carried over.
+        std::size_t capacity = std::max(have, kReadChunk) + kAlign + kReadChunk;
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (have > 0) std::memcpy(larger.get(), in_.get() + in_at_, have);
+        in_ = std::move(larger);
+        in_capacity_ = capacity;
+        in_at_ = 0;
+    }
+    auto base = reinterpret_cast<std::uintptr_t>(in_.get());
+    std::size_t start = (kAlign - (base + have) % kAlign) % kAlign;  // the carried part goes here
+    if (have > 0 && start != in_at_) std::memmove(in_.get() + start, in_.get() + in_at_, have);
+    in_at_ = start;
+    in_size_ = start + have;
+    in_offset_ = have_offset - static_cast<std::int64_t>(start);
+    const std::int64_t next = in_offset_ + static_cast<std::int64_t>(in_size_);
+    long got = host::read_bytes_at(fd_, next, in_.get() + in_size_, kReadChunk);
+    if (got < 0) return false;
+    in_size_ += static_cast<std::size_t>(got);
+    if (got == 0) at_eof_ = true;
+    return true;
+}
+
+ReadResult TextReader::read_piece(std::string& piece, std::size_t capacity) {
+    piece.clear();
+    last_end_ = LineEnd::none;
+    if (fd_ < 0 || failed_) return ReadResult::failed;
+    const std::size_t limit = capacity > 0 ? capacity - 1 : 0;
+
+    while (piece.size() < limit) {
+        if (in_at_ >= in_size_) {
+            if (at_eof_) break;
+            if (!fill()) {
+                failed_ = true;
+                return ReadResult::failed;
+            }
+            continue;
+        }
+        // Copy the plain run up to the next character that needs a look.
+        const char* from = in_.get() + in_at_;
+        std::size_t room = std::min(in_size_ - in_at_, limit - piece.size());
+        std::size_t run = static_cast<std::size_t>(find_line_break(from, from + room) - from);
+        piece.append(from, run);
+        in_at_ += run;
+        if (run == room) continue;
+
+        char c = in_[in_at_];
+        if (c == kCtrlZ) {
+            at_eof_ = true;
+            in_size_ = in_at_;
+            break;
+        }
+        if (c == '\n') {
+            piece += '\n';
+            ++in_at_;
+            last_end_ = LineEnd::lf;
+            return ReadResult::piece;
+        }
+        // A CR: one "\n" together with a following LF, a character of its own otherwise.
+        if (in_at_ + 1 >= in_size_ && !at_eof_) {
+            if (!fill()) {
+                failed_ = true;
+                return ReadResult::failed;
+            }
+            continue;
+        }
+        if (in_at_ + 1 < in_size_ && in_[in_at_ + 1] == '\n') {
+            piece += '\n';
+            in_at_ += 2;
+            last_end_ = LineEnd::crlf;
+            return ReadResult::piece;
+        }
+        piece += '\r';
+        ++in_at_;
+    }
+    return piece.empty() ? ReadResult::end : ReadResult::piece;
+}
+
+ReadResult TextReader::read_piece_view(std::string_view& piece, std::size_t capacity) {
+    const std::size_t limit = capacity > 0 ? capacity - 1 : 0;
+    if (fd_ >= 0 && !failed_ && in_at_ < in_size_) {
+        char* from = in_.get() + in_at_;
+        const std::size_t have = in_size_ - in_at_;
+        const std::size_t room = std::min(have, limit);
+        const char* stop = find_line_break(from, from + room);
+        const auto run = static_cast<std::size_t>(stop - from);
+        if (run < room && *stop == '\n') {
+            piece = std::string_view(from, run + 1);
+            in_at_ += run + 1;
+            last_end_ = LineEnd::lf;
+            return ReadResult::piece;
+        }
+        if (run < room && *stop == '\r' && run + 1 < have && from[run + 1] == '\n') {
+            from[run] = '\n';
+            piece = std::string_view(from, run + 1);
+            in_at_ += run + 2;
+            last_end_ = LineEnd::crlf;
+            return ReadResult::piece;
+        }
+    }
+    ReadResult result = read_piece(copied_piece_, capacity);
+    piece = copied_piece_;
+    return result;
+}
+
+std::optional<std::size_t> TextReader::find_piece(std::string_view key, std::size_t capacity,
+                                                long max_pieces, std::string& piece,
+                                                std::int64_t& offset) {
+    if (!is_plain(key)) return find_piece_slowly(key, capacity, max_pieces, piece, offset);
+    const std::size_t limit = capacity > 0 ? capacity - 1 : 0;
+
+    // The key is searched in the raw bytes of whole lines from where the next piece begins.
+    // There, a line that is one piece and holds no Ctrl-Z reads as its own bytes (its line end
+    // apart), so the key stands at the same place in both. Lines the raw bytes cannot answer for
+    // (one that takes several pieces, a Ctrl-Z) are read as pieces, and the search goes on
+    // behind them.
+    long pieces = 0;  // pieces passed over so far
+    while (pieces < max_pieces) {
+        if (fd_ < 0 || failed_) return std::nullopt;
+        const char* begin = in_.get() + in_at_;
+        const char* end = in_.get() + in_size_;
+        const char* lines_end = end;  // at the end of the file its last line need not end
+        if (!at_eof_) {
+            std::size_t last = std::string_view(begin, static_cast<std::size_t>(end - begin)).rfind('\n');
+            lines_end = last == std::string_view::npos ? begin : begin + last + 1;
+        }
+        if (lines_end == begin) {
+            if (at_eof_) return std::nullopt;
+            if (end == begin || static_cast<std::size_t>(end - begin) < limit) {
+                if (!fill()) {
+                    failed_ = true;
+                    return std::nullopt;
+                }
+                continue;
+            }
+            lines_end = end;  // more than a piece without a line end
+        } else {
+            KeyScan scan = scan_for_key(begin, lines_end, key, limit);
+            if (!scan.unsure && scan.match == nullptr) {
+                bool unended = lines_end[-1] != '\n';  // the last line of the file is a piece too
+                pieces += static_cast<long>(scan.line_feeds) + (unended ? 1 : 0);
+                in_at_ += static_cast<std::size_t>(lines_end - begin);
+                continue;
+            }
+            if (!scan.unsure) {
+                std::string_view ahead(begin, static_cast<std::size_t>(scan.match - begin));
+                std::size_t feed = ahead.rfind('\n');
+                const char* line = feed == std::string_view::npos ? begin : begin + feed + 1;
+                const void* line_feed =
+                    std::memchr(scan.match, '\n', static_cast<std::size_t>(lines_end - scan.match));
+                const char* line_end = line_feed != nullptr ? static_cast<const char*>(line_feed) : lines_end;
+                if (static_cast<std::size_t>(line_end - line) < limit) {
+                    if (pieces + static_cast<long>(scan.line_feeds) >= max_pieces) return std::nullopt;
+                    in_at_ += static_cast<std::size_t>(line - begin);
+                    offset = in_offset_ + static_cast<std::int64_t>(in_at_);
+                    if (read_piece(piece, capacity) != ReadResult::piece) return std::nullopt;
+                    return find_text(key, piece);
+                }
+            }
+        }
+        // These lines piece by piece; the search goes on at the piece behind them.
+        const std::int64_t stop = in_offset_ + static_cast<std::int64_t>(lines_end - in_.get());
+        while (in_offset_ + static_cast<std::int64_t>(in_at_) < stop) {
+            if (pieces >= max_pieces) return std::nullopt;
+            std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
+            if (read_piece(piece, capacity) != ReadResult::piece) return std::nullopt;
+            ++pieces;
+            if (auto index = find_text(key, piece)) {
+                offset = at;
+                return index;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> TextReader::find_piece_slowly(std::string_view key, std::size_t capacity,
+                                                       long max_pieces, std::string& piece,
+                                                       std::int64_t& offset) {
+    for (long count = 0; count < max_pieces; ++count) {
+        std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
+        if (read_piece(piece, capacity) != ReadResult::piece) return std::nullopt;
+        if (auto index = find_text(key, piece)) {
+            offset = at;
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> TextReader::tell() {
+    if (fd_ < 0 || fault_hits(FaultKind::tell)) return std::nullopt;
+    return in_offset_ + static_cast<std::int64_t>(in_at_);
+}
+
+// Reads and updates go to the stream's own position with positional calls: the write-back of
+// a counter is one system call.
+bool TextReader::seek(std::int64_t offset) {
+    if (fd_ < 0 || offset < 0 || fault_hits(FaultKind::seek)) return false;
+    in_size_ = 0;
+    in_at_ = 0;
+    in_offset_ = offset;
+    at_eof_ = false;
+    failed_ = false;
+    return true;
+}
+
+// What was read ahead of the position is dropped: the file has changed there.
+bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
+    if (fd_ < 0 || mode_ != Mode::update) return false;
+    std::string_view content = piece;
+    if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
+    std::string bytes(content);
+    if (end == LineEnd::crlf) bytes += "\r\n";
+    if (end == LineEnd::lf) bytes += '\n';
+    const std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
+    if (!host::write_bytes_at(fd_, at, bytes.data(), bytes.size())) return false;
+    in_offset_ = at + static_cast<std::int64_t>(bytes.size());
+    in_size_ = 0;
+    in_at_ = 0;
+    at_eof_ = false;
+    return true;
+}
+
+std::optional<host::PermissionBits> TextReader::permission_bits() const {
+    if (fd_ < 0) return std::nullopt;
+    return host::permission_bits(fd_);
+}
+
+bool TextReader::close() {
+    if (fd_ < 0) return false;
+    bool ok = host::close_file(fd_);
+    fd_ = -1;
+    return ok;
+}
+
+}  // namespace marvolen
