@@ -26,26 +26,23 @@ char value_char(std::uint8_t byte) {
     return c == '\n' || c == fuzz::kCtrlZ ? 'x' : c;
 }
 
-Settings settings_from(std::string_view& input) {
-    Settings s;
+CounterFormat format_from(std::string_view& input) {
     auto take = [&input]() -> std::uint8_t {
         if (input.empty()) return 0;
         auto byte = static_cast<std::uint8_t>(input.front());
         input.remove_prefix(1);
         return byte;
     };
-    s.counter_open = std::string(1, value_char(take()));
+    char opener = value_char(take());
     std::uint8_t flags = take();
-    char closer = value_char(take());
-    if (flags & 2) s.counter_close = std::string(1, closer);
-    s.counter_digits = (flags & 1) ? 3 : 2;
+    char closer_char = value_char(take());
+    std::string closer = (flags & 2) ? std::string(1, closer_char) : std::string();
+    unsigned digits = (flags & 1) ? 3 : 2;
     std::size_t description_size = take() % 40;
+    std::string description;
     for (std::size_t i = 0; i < description_size && !input.empty(); ++i)
-        s.default_description += value_char(take());
-    std::string_view digits = s.counter_digits == 3 ? "00" : "0";
-    s.new_counter = s.counter_open + std::string(digits) + "1" + s.counter_close + " ";
-    s.zero_counter = s.counter_open + std::string(digits) + "0" + s.counter_close + " ";
-    return s;
+        description += value_char(take());
+    return make_counter_format(opener, closer, digits, description);
 }
 
 bool is_entry(std::string_view line) { return line.front() != ' ' && line != "\n"; }
@@ -66,10 +63,10 @@ std::string padded_name(std::string_view entry) {
     return name;
 }
 
-void check_add_zero_counter(std::string_view line, const Settings& s) {
+void check_add_zero_counter(std::string_view line, const CounterFormat& s) {
     std::string out;
     add_zero_counter(line, s, out);
-    if (!is_entry(line) || contains(line, s.counter_open)) {
+    if (!is_entry(line) || contains(line, std::string_view(&s.opener, 1))) {
         FUZZ_CHECK(out == line);
         return;
     }
@@ -94,7 +91,7 @@ void check_add_zero_counter(std::string_view line, const Settings& s) {
         FUZZ_CHECK(stripped == padded_name(line) + s.default_description + "\n");
 }
 
-void check_strip_counter_field(std::string_view line, const Settings& s) {
+void check_strip_counter_field(std::string_view line, const CounterFormat& s) {
     std::string out;
     strip_counter_field(line, s, out);
     if (out == line) return;
@@ -102,12 +99,12 @@ void check_strip_counter_field(std::string_view line, const Settings& s) {
     std::size_t width = s.zero_counter.size();
     FUZZ_CHECK(is_entry(line));
     FUZZ_CHECK(without_line_end(line).size() >= kNameColumn + width);
-    FUZZ_CHECK(line[kNameColumn] == s.counter_open.front());
+    FUZZ_CHECK(line[kNameColumn] == s.opener);
     FUZZ_CHECK(out == std::string(line.substr(0, kNameColumn)) +
                           std::string(line.substr(kNameColumn + width)));
 }
 
-void check_compose_entry(std::string_view line, std::size_t key_index, const Settings& s) {
+void check_compose_entry(std::string_view line, std::size_t key_index, const CounterFormat& s) {
     std::string composed =
         compose_entry(line, key_index, s.new_counter, s.default_description);
     std::string_view prefix = line.substr(0, key_index);
@@ -125,24 +122,24 @@ void check_compose_entry(std::string_view line, std::size_t key_index, const Set
     // The next download of the entry is counted in place: the field stands whole before the
     // line end, opened where the increment looks, and its digits go from 1 to 2.
     std::string_view counted = without_line_end(composed);
-    FUZZ_CHECK(counted.size() >= field_at + 1 + s.counter_digits);
-    FUZZ_CHECK(counted[field_at] == s.counter_open.front());
-    std::string next = next_counter_digits(counted.substr(field_at + 1, s.counter_digits));
-    FUZZ_CHECK(next == (s.counter_digits == 3 ? "002" : "02"));
+    FUZZ_CHECK(counted.size() >= field_at + 1 + s.digits);
+    FUZZ_CHECK(counted[field_at] == s.opener);
+    std::string next = next_counter_digits(counted.substr(field_at + 1, s.digits));
+    FUZZ_CHECK(next == (s.digits == 3 ? "002" : "02"));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    Settings settings = settings_from(input);
+    CounterFormat format = format_from(input);
     for (const std::string& line : fuzz::pieces_of(input, kListCapacity)) {
-        check_add_zero_counter(line, settings);
-        check_strip_counter_field(line, settings);
+        check_add_zero_counter(line, format);
+        check_strip_counter_field(line, format);
         // The key is never empty, so it begins ahead of the line end.
         std::size_t text_size = without_line_end(line).size();
         std::size_t key_index = static_cast<std::uint8_t>(line.front()) % (text_size + 1);
-        check_compose_entry(line, key_index, settings);
+        check_compose_entry(line, key_index, format);
     }
     return 0;
 }

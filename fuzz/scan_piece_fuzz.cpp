@@ -12,22 +12,9 @@ namespace {
 
 using namespace marvolen;
 
-const Settings& scan_settings() {
-    static const Settings settings = [] {
-        Settings s;
-        s.log_name = "LOGS\\MAILER.LOG";
-        s.second_log_name = "geen";
-        s.counter_open = "[";
-        s.counter_close = "]";
-        s.counter_digits = 2;
-        s.request_list_name = "PATHS.LST";
-        s.default_description = "Geen beschrijving";
-        s.area_list_name = "AREAS.LST";
-        s.new_counter = "[01] ";
-        s.zero_counter = "[00] ";
-        return s;
-    }();
-    return settings;
+const CounterFormat& scan_format() {
+    static const CounterFormat format = make_counter_format('[', "]", 2, "Geen beschrijving");
+    return format;
 }
 
 // The filter as the log formats define it, with the standard library's search.
@@ -42,7 +29,8 @@ bool zsend_wanted(std::string_view from_marker) {
 void check_piece(std::string_view original) {
     std::string piece(original);
     ListLookup lookup;
-    ScanResult result = scan_piece(piece, scan_settings(), lookup);
+    ScanContext context{scan_format(), "PATHS.LST", lookup};
+    ScanResult result = scan_piece(piece, context);
 
     // Without a request-path list only the bracket line changes the piece: it may cut it and
     // appends one line end, and the cut never reaches into "Download [" or its "]".

@@ -18,16 +18,18 @@ std::string value_of(std::string piece) {
     return piece;
 }
 
-void check_accepted(const Settings& s) {
-    FUZZ_CHECK(s.counter_open.size() == 1);
-    FUZZ_CHECK(s.counter_close.size() <= 1);
-    FUZZ_CHECK(s.counter_digits == 2 || s.counter_digits == 3);
-    std::string digits = s.counter_digits == 3 ? "00" : "0";
-    FUZZ_CHECK(s.new_counter == s.counter_open + digits + "1" + s.counter_close + " ");
-    FUZZ_CHECK(s.zero_counter == s.counter_open + digits + "0" + s.counter_close + " ");
+// The templates written out from the values, not derived as the program does.
+void check_accepted(const CounterFormat& f, const std::string& open, const std::string& close,
+                    unsigned digits_wanted) {
+    FUZZ_CHECK(open.size() == 1 && std::string(1, f.opener) == open);
+    FUZZ_CHECK(close.size() <= 1 && f.closer == close);
+    FUZZ_CHECK(f.digits == digits_wanted);
+    std::string digits = f.digits == 3 ? "00" : "0";
+    FUZZ_CHECK(f.new_counter == open + digits + "1" + close + " ");
+    FUZZ_CHECK(f.zero_counter == open + digits + "0" + close + " ");
     // Five or six characters, one fewer without a closer.
-    std::size_t width = s.counter_digits + 2 + s.counter_close.size();
-    FUZZ_CHECK(s.new_counter.size() == width && s.zero_counter.size() == width);
+    std::size_t width = f.digits + 2 + close.size();
+    FUZZ_CHECK(f.new_counter.size() == width && f.zero_counter.size() == width);
 }
 
 }  // namespace
@@ -46,28 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((result.status == SettingsStatus::unreadable) == (pieces.size() < 8));
     if (result.status == SettingsStatus::unreadable) return 0;
 
-    const std::string* values[] = {
-        &settings.log_name,          &settings.second_log_name, &settings.counter_open,
-        &settings.counter_close,     nullptr,                   &settings.request_list_name,
-        &settings.default_description, &settings.area_list_name,
-    };
-    for (std::size_t line = 0; line < 8; ++line) {
-        if (values[line] != nullptr) FUZZ_CHECK(*values[line] == value_of(pieces[line]));
-    }
-    std::string digits = value_of(pieces[4]);
-    unsigned expected_digits = digits == "2" ? 2 : digits == "3" ? 3 : 0;
-    FUZZ_CHECK(settings.counter_digits == expected_digits);
+    std::vector<std::string> values;
+    for (std::size_t line = 0; line < 8; ++line) values.push_back(value_of(pieces[line]));
+    const std::string& open = values[2];
+    const std::string& close = values[3];
+    unsigned expected_digits = values[4] == "2" ? 2 : values[4] == "3" ? 3 : 0;
 
     if (result.status == SettingsStatus::ok) {
-        check_accepted(settings);
+        FUZZ_CHECK(settings.log_name == values[0]);
+        FUZZ_CHECK(settings.second_log_name == values[1]);
+        FUZZ_CHECK(settings.request_list_name == values[5]);
+        FUZZ_CHECK(settings.format.default_description == values[6]);
+        FUZZ_CHECK(settings.area_list_name == values[7]);
+        check_accepted(settings.format, open, close, expected_digits);
         return 0;
     }
     // Refused: the first of lines 3 to 5 that no counter field could be made of.
     FUZZ_CHECK(result.status == SettingsStatus::invalid);
-    unsigned bad = settings.counter_open.size() != 1   ? 3
-                   : settings.counter_close.size() > 1 ? 4
-                   : settings.counter_digits == 0      ? 5
-                                                       : 0;
+    unsigned bad = open.size() != 1 ? 3 : close.size() > 1 ? 4 : expected_digits == 0 ? 5 : 0;
     FUZZ_CHECK(bad != 0 && result.bad_line == bad);
     return 0;
 }

@@ -43,6 +43,14 @@ bool CopyWriter::write_line_slowly(std::string_view text) {
     return write_line(text);
 }
 
+bool CopyWriter::write_line_as_read(std::string_view piece, LineEnd end) {
+    if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
+    if (!write_unbroken(piece)) return false;
+    if (end == LineEnd::crlf) return write_unbroken("\r\n");
+    if (end == LineEnd::lf) return write_unbroken("\n");
+    return true;
+}
+
 bool CopyWriter::flush() {
     if (fd_ < 0) return false;
     if (write_failed_) return false;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/host_files.h"
+#include "text/line_end.h"
 
 namespace marvolen {
 
@@ -44,6 +45,9 @@ public:
         out_size_ += text.size() + 2;
         return out_size_ < kWriteChunk || flush_whole_chunks();
     }
+
+    // Writes a piece as it was read: its characters, then the line end it had on disk.
+    bool write_line_as_read(std::string_view piece, LineEnd end);
 
     bool flush();
     bool sync();

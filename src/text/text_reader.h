@@ -11,10 +11,9 @@
 #include <string_view>
 
 #include "host/host_files.h"
+#include "text/line_end.h"
 
 namespace marvolen {
-
-enum class LineEnd : std::uint8_t { none, lf, crlf };
 
 enum class ReadResult { piece, end, failed };
 

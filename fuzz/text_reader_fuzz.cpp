@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "support.h"
-#include "text/text_file.h"
+#include "text/copy_writer.h"
+#include "text/text_reader.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ Layout layout_from(std::string_view input) {
 
 // Reads the whole file, checking each piece, and writes each back as read into the copy.
 std::string read_all(const Layout& layout) {
-    TextFile file;
-    TextFile copy;
-    FUZZ_CHECK(file.open(kFile, TextFile::Mode::read));
-    FUZZ_CHECK(copy.open(kCopy, TextFile::Mode::write));
+    TextReader file;
+    CopyWriter copy;
+    FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
+    FUZZ_CHECK(copy.open(kCopy));
     std::string text;
     std::string piece;
     std::int64_t offset = 0;
@@ -89,10 +90,10 @@ std::string read_all(const Layout& layout) {
 void check_round_trip(std::string_view disk) {
     std::string lines = fuzz::crlf_lines(disk);
     fuzz::write_file(kFile, lines);
-    TextFile file;
-    TextFile copy;
-    FUZZ_CHECK(file.open(kFile, TextFile::Mode::read));
-    FUZZ_CHECK(copy.open(kCopy, TextFile::Mode::write));
+    TextReader file;
+    CopyWriter copy;
+    FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
+    FUZZ_CHECK(copy.open(kCopy));
     std::string piece;
     while (file.read_piece(piece, 512) == ReadResult::piece) FUZZ_CHECK(copy.write(piece));
     FUZZ_CHECK(copy.close());
@@ -103,8 +104,8 @@ void check_round_trip(std::string_view disk) {
 // Opening for update drops a Ctrl-Z that is the very last byte, and changes nothing else.
 void check_update_open(std::string_view disk) {
     fuzz::write_file(kFile, disk);
-    TextFile file;
-    FUZZ_CHECK(file.open(kFile, TextFile::Mode::update));
+    TextReader file;
+    FUZZ_CHECK(file.open(kFile, TextReader::Mode::update));
     FUZZ_CHECK(file.close());
     if (!disk.empty() && disk.back() == fuzz::kCtrlZ) disk.remove_suffix(1);
     FUZZ_CHECK(fuzz::read_file(kFile) == disk);
