@@ -38,9 +38,9 @@ inline std::string cannot_open(std::string_view path, bool line_end) {
 
 // "Versienummer V1.00" and an empty line for release 100 (major * 100 + minor).
 inline std::string version_line(unsigned version) {
-    std::string minor = std::to_string(version % 100);
-    if (minor.size() < 2) minor.insert(0, "0");
-    return "Versienummer V" + std::to_string(version / 100) + "." + minor + "\n\n";
+    const unsigned minor = version % 100;
+    return "Versienummer V" + std::to_string(version / 100) + (minor < 10 ? ".0" : ".") +
+           std::to_string(minor) + "\n\n";
 }
 
 // "Lezen van : NAME" and an empty line, before a log is scanned.
