@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -106,13 +107,6 @@ std::string replace_dir(std::string value, const std::string& dir) {
     for (std::size_t at; (at = value.find("@DIR@")) != std::string::npos;)
         value.replace(at, 5, dir);
     return value;
-}
-
-fs::path make_temp_dir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/marvolen-e2e-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return fs::path(pattern);
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -353,7 +347,9 @@ bool posix_only_test() {
 
 Outcome run_case(const Case& original) {
     ++tally().runs;
-    fs::path dir = make_temp_dir();
+    ScratchDir scratch;
+    if (std::getenv("MARVOLEN_KEEP_E2E") != nullptr) scratch.keep();
+    const fs::path& dir = scratch.path();
     DrivePlan drives;
     if (wine_mode()) drives = plan_drives(original, dir.string());
     const Case c = wine_mode() ? for_wine(original, drives) : original;
@@ -410,7 +406,6 @@ Outcome run_case(const Case& original) {
         if (it->is_regular_file())
             outcome.after[relative] = swap_letters(read_file(it->path()), drives.from_wine);
     }
-    if (std::getenv("MARVOLEN_KEEP_E2E") == nullptr) fs::remove_all(dir);
     return outcome;
 }
 
