@@ -224,6 +224,7 @@ std::string windows_cannot(std::string_view name) {
 std::string posix_only_reason(const Case& c) {
     if (c.posix_only) return "marked";
     if (!c.expected_stderr.empty()) return "the note of an unmapped drive";
+    if (!c.modes.empty() || !c.expected_modes.empty()) return "permission bits";
     for (const auto& [path, bytes] : c.changed) {
         std::size_t start = 0;
         while (start < path.size()) {
@@ -330,6 +331,12 @@ int spawn(const std::string& binary, const fs::path& dir, const std::vector<std:
     return 128 + WTERMSIG(status);
 }
 
+std::string octal(unsigned mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0%o", mode);
+    return text;
+}
+
 }  // namespace
 
 std::string binary_path(bool faulty) {
@@ -359,6 +366,8 @@ Outcome run_case(const Case& original) {
         fs::create_directories((dir / link).parent_path());
         fs::create_symlink(replace_dir(target, dir.string()), dir / link);
     }
+    for (const auto& [path, mode] : c.modes)
+        fs::permissions(dir / path, static_cast<fs::perms>(mode), fs::perm_options::replace);
 
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
     for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
@@ -405,6 +414,8 @@ Outcome run_case(const Case& original) {
             outcome.link_paths.push_back(it->path().lexically_relative(dir).generic_string());
         if (it->is_regular_file())
             outcome.after[relative] = swap_letters(read_file(it->path()), drives.from_wine);
+        if (it->is_regular_file() || it->is_directory())
+            outcome.modes[relative] = static_cast<unsigned>(it->status().permissions()) & 07777;
     }
     return outcome;
 }
@@ -450,6 +461,14 @@ void expect_case(const Case& c) {
     for (const auto& [link, target] : c.links)
         if (std::find(got.link_paths.begin(), got.link_paths.end(), link) == got.link_paths.end())
             ADD_FAILURE() << link << " is no longer a symbolic link";
+    for (const auto& [path, mode] : c.expected_modes) {
+        auto it = got.modes.find(path);
+        if (it == got.modes.end())
+            ADD_FAILURE() << "no permission bits afterwards, it is missing: " << path;
+        else if (it->second != mode)
+            ADD_FAILURE() << "permission bits of " << path << ": got " << octal(it->second)
+                          << " want " << octal(mode);
+    }
     if (failed_parts() == failed_before) ++tally().passed;
 }
 

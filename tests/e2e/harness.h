@@ -40,12 +40,17 @@ struct Case {
     int expected_exit = 0;
     FileTree changed;           // files that differ afterwards, or appear
     std::vector<std::string> gone;  // files that must not exist afterwards
+    // Permission bits (as chmod takes them) for files and directories of the layout, set once
+    // all is laid out; for bits the program must carry over. Root ignores them, so they cannot
+    // make a file unreadable or unwritable.
+    std::map<std::string, unsigned> modes;
+    std::map<std::string, unsigned> expected_modes;  // bits a path must have afterwards
     bool faulty = false;        // run the build with the fault seam open
     // Meaningful on a POSIX host only (the drive mapping and its note on standard error,
     // permission bits, symbolic links, FIFOs, names Windows trims): expect_case skips it in Wine
     // mode. Without the mark it also skips a case that expects the note on standard error, one
-    // that must write a file under a name Windows does not allow, and one with two names that
-    // differ only in case.
+    // that gives permission bits, one that must write a file under a name Windows does not
+    // allow, and one with two names that differ only in case.
     bool posix_only = false;
 };
 
@@ -55,6 +60,7 @@ struct Outcome {
     std::string err;
     FileTree after;  // every regular file below the directory (links followed)
     std::vector<std::string> link_paths;  // files that are still symbolic links
+    std::map<std::string, unsigned> modes;  // permission bits of every file and directory
 };
 
 // Lays out the case in a new directory, runs it and reads back the tree; the directory is

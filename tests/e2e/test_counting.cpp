@@ -2,18 +2,10 @@
 // the first counter inserted by rewriting the list, and what a failure at each step leaves.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "harness.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -241,37 +233,16 @@ TEST(Insertion, ABackupThatCannotBeOpenedLeavesTheList) {
     e2e::expect_case(c);
 }
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// The harness does not carry permission bits, so this one lays out its own directory. Bits
-// with execute set never come from creating a file, so they can only have been copied.
+// Bits with execute set never come from creating a file, so they can only have been copied.
 TEST(Insertion, TheNewListKeepsThePermissionBits) {
-    if (e2e::posix_only_test()) GTEST_SKIP() << "permission bits are POSIX";
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/marvolen-perm-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    fs::path dir = pattern;
-    fs::create_directories(dir / "C/FILES");
-    std::ofstream(dir / "marvolen.ctl", std::ios::binary) << ctl_for("2");
-    std::ofstream(dir / "LOG.TXT", std::ios::binary) << sent_log({kFooPath});
-    std::ofstream(dir / kList, std::ios::binary) << e2e::dos({"FOO.ZIP      Foo"});
-    ASSERT_EQ(::chmod((dir / kList).c_str(), 0750), 0);
-
-    std::string command = "cd '" + dir.string() + "' && MARVOLEN_DRIVE_C='" + dir.string() +
-                          "/C' '" + e2e::binary_path(false) + "' > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-
-    struct stat st;
-    ASSERT_EQ(::stat((dir / kList).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0750u);
-    EXPECT_EQ(e2e::visible(slurp(dir / kList)), e2e::visible(e2e::dos({"FOO.ZIP      [01] Foo"})));
-    EXPECT_FALSE(fs::exists(dir / kBackup));
-    fs::remove_all(dir);
+    Case c = list_case({"the list's bits 0750 on the new list", "2", e2e::dos({"FOO.ZIP      Foo"}),
+                        {kFooPath}, "FOO.ZIP      [01] Foo\n",
+                        e2e::dos({"FOO.ZIP      [01] Foo"})});
+    c.posix_only = true;
+    c.modes = {{kList, 0750}};
+    c.expected_modes = c.modes;
+    c.gone = {kBackup};
+    e2e::expect_case(c);
 }
 
 // Faults made through the test seam of the file layer. Every case counts FOO.ZIP first, then
