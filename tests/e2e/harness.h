@@ -2,13 +2,8 @@
 // marvolen there with its arguments and environment, and compares exit code, standard output,
 // standard error and every file afterwards, byte for byte.
 //
-// Wine mode: with MARVOLEN_E2E_WINE naming the Wine loader, MARVOLEN_E2E_BINARY and
-// MARVOLEN_E2E_FAULTY_BINARY the two .exe files, and WINEPREFIX a prefix whose wineserver is
-// running, every case runs the Windows build instead. A drive the case maps with
-// MARVOLEN_DRIVE_X becomes a dosdevices link in the prefix; since the prefix's C: is Wine's own,
-// each drive letter of the case stands in for a free one, written in every input as that letter
-// and turned back in every output (the same length, so offsets and columns stay as they are).
-// The prefix is shared, so the cases must run one at a time, in one test process.
+// With MARVOLEN_E2E_WINE set, the cases run the Windows build under Wine, as wine_translation.h
+// tells; the prefix is shared, so the cases must run one at a time, in one test process.
 //
 // With MARVOLEN_E2E_SUMMARY naming a file, the counts of cases run, passed and skipped as
 // host-only are written there at exit.
@@ -62,6 +57,9 @@ struct Outcome {
     std::vector<std::string> link_paths;  // files that are still symbolic links
     std::map<std::string, unsigned> modes;  // permission bits of every file and directory
 };
+
+// The value with the case's directory written for every "@DIR@".
+std::string replace_dir(std::string value, const std::string& dir);
 
 // Lays out the case in a new directory, runs it and reads back the tree; the directory is
 // removed afterwards. It runs whatever it is given, posix_only or not.
