@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/messages.h"
+
 namespace e2e {
 
 // Relative path (with "/") to exact bytes.
@@ -90,9 +92,9 @@ std::string ctl(std::string_view log, std::string_view second_log, std::string_v
                 std::string_view close, std::string_view digits, std::string_view request_list,
                 std::string_view description, std::string_view area_list);
 
-// The banner every run that got past its configuration prints first.
-inline constexpr std::string_view kBanner =
-    "\nMarvolen: Universele Download Counter van VORN Software \nVersienummer V1.00\n\n";
+// The banner every run that got past its configuration prints first: release 1.00.
+inline const std::string kBanner =
+    std::string(marvolen::messages::kTitle) + marvolen::messages::version_line(100);
 
 // Where two texts differ: both whole when they are small, else the first line that differs.
 std::string describe_difference(std::string_view got, std::string_view want);

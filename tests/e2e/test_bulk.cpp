@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "harness.h"
+#include "text/messages.h"
 
 namespace {
 
 using e2e::Case;
 using e2e::dos;
-
-constexpr std::string_view kAllHeader = "Invoegen counters voor: \n";
-constexpr std::string_view kStripHeader = "Verwijderen counters voor: \n";
+using marvolen::messages::kAllHeader;
+using marvolen::messages::kStripHeader;
 
 std::string board_ctl(std::string_view open = "[", std::string_view close = "]",
                       std::string_view digits = "2") {

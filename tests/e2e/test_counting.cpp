@@ -3,20 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
+#include "text/messages.h"
 
 namespace {
 
+namespace messages = marvolen::messages;
 using e2e::Case;
 using e2e::FileTree;
+using marvolen::messages::kRenameFailed;
+using marvolen::messages::kRewriteFailed;
 
 const std::string kList = "C/FILES/FILES.BBS";  // C:\FILES\FILES.BBS
 const std::string kBackup = "C/FILES/FILES.BAK";
 const std::string kOther = "C/OTHER/FILES.BBS";
-const std::string kRewriteFailed = " >> Kan regel niet herschrijven!\n";
-const std::string kRenameFailed = " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n";
 
 std::string ctl_for(const std::string& digits) {
     return e2e::ctl("LOG.TXT", "geen", "[", "]", digits, "PATHS.LST", "Geen beschrijving",
@@ -31,7 +34,7 @@ std::string sent_log(const std::vector<std::string>& paths) {
 }
 
 std::string scan_output(const std::string& printed) {
-    return std::string(e2e::kBanner) + "Lezen van : LOG.TXT\n\n" + printed + "\n\n";
+    return e2e::kBanner + messages::reading_log("LOG.TXT") + printed + "\n\n";
 }
 
 // One list before and after the downloads of a log.
@@ -252,7 +255,7 @@ enum class Backup { none, prefix, torn, complete };
 struct FaultRow {
     std::string name;
     std::string fault;
-    std::string message;
+    std::string_view message;
     Backup backup;  // what may be left of FILES.BAK
 };
 
@@ -271,7 +274,7 @@ void expect_fault(const FaultRow& row, const std::string& list, const std::strin
     e2e::Outcome got = e2e::run_case(c);
     EXPECT_EQ(got.exit_code, 0);
     EXPECT_EQ(e2e::visible(got.out),
-              e2e::visible(scan_output(row.message + "BAR.ZIP      [04] Bar\n")));
+              e2e::visible(scan_output(std::string(row.message) + "BAR.ZIP      [04] Bar\n")));
     EXPECT_EQ(got.err, "");
 
     // The old list is there, byte for byte.
@@ -334,6 +337,7 @@ TEST(ReplacementFaults, ATornCopyNeverReplacesTheList) {
                  list, new_list);
 }
 
+// The messages written out as bytes, so that they are held to them as well.
 TEST(ReplacementFaults, AFailedLookupOrWriteBackLeavesTheList) {
     const std::string list = e2e::dos({"BAR.ZIP      [03] Bar", "FOO.ZIP      [07] Foo"});
     const FaultRow rows[] = {
@@ -341,7 +345,8 @@ TEST(ReplacementFaults, AFailedLookupOrWriteBackLeavesTheList) {
          Backup::none},
         {"the stream cannot be set to the line", "seek:1", " >> Kan filenaam niet vinden!\n",
          Backup::none},
-        {"the line cannot be written back", "write:1", kRewriteFailed, Backup::none},
+        {"the line cannot be written back", "write:1", " >> Kan regel niet herschrijven!\n",
+         Backup::none},
     };
     for (const auto& row : rows) expect_fault(row, list, "");
 }
