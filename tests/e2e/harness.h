@@ -2,13 +2,8 @@
 // marvolen there with its arguments and environment, and compares exit code, standard output,
 // standard error and every file afterwards, byte for byte.
 //
-// Wine mode: with MARVOLEN_E2E_WINE naming the Wine loader, MARVOLEN_E2E_BINARY and
-// MARVOLEN_E2E_FAULTY_BINARY the two .exe files, and WINEPREFIX a prefix whose wineserver is
-// running, every case runs the Windows build instead. A drive the case maps with
-// MARVOLEN_DRIVE_X becomes a dosdevices link in the prefix; since the prefix's C: is Wine's own,
-// each drive letter of the case stands in for a free one, written in every input as that letter
-// and turned back in every output (the same length, so offsets and columns stay as they are).
-// The prefix is shared, so the cases must run one at a time, in one test process.
+// With MARVOLEN_E2E_WINE set, the cases run the Windows build under Wine, as wine_translation.h
+// tells; the prefix is shared, so the cases must run one at a time, in one test process.
 //
 // With MARVOLEN_E2E_SUMMARY naming a file, the counts of cases run, passed and skipped as
 // host-only are written there at exit.
@@ -20,6 +15,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "text/messages.h"
 
 namespace e2e {
 
@@ -40,12 +37,17 @@ struct Case {
     int expected_exit = 0;
     FileTree changed;           // files that differ afterwards, or appear
     std::vector<std::string> gone;  // files that must not exist afterwards
+    // Permission bits (as chmod takes them) for files and directories of the layout, set once
+    // all is laid out; for bits the program must carry over. Root ignores them, so they cannot
+    // make a file unreadable or unwritable.
+    std::map<std::string, unsigned> modes;
+    std::map<std::string, unsigned> expected_modes;  // bits a path must have afterwards
     bool faulty = false;        // run the build with the fault seam open
     // Meaningful on a POSIX host only (the drive mapping and its note on standard error,
     // permission bits, symbolic links, FIFOs, names Windows trims): expect_case skips it in Wine
     // mode. Without the mark it also skips a case that expects the note on standard error, one
-    // that must write a file under a name Windows does not allow, and one with two names that
-    // differ only in case.
+    // that gives permission bits, one that must write a file under a name Windows does not
+    // allow, and one with two names that differ only in case.
     bool posix_only = false;
 };
 
@@ -55,7 +57,11 @@ struct Outcome {
     std::string err;
     FileTree after;  // every regular file below the directory (links followed)
     std::vector<std::string> link_paths;  // files that are still symbolic links
+    std::map<std::string, unsigned> modes;  // permission bits of every file and directory
 };
+
+// The value with the case's directory written for every "@DIR@".
+std::string replace_dir(std::string value, const std::string& dir);
 
 // Lays out the case in a new directory, runs it and reads back the tree; the directory is
 // removed afterwards. It runs whatever it is given, posix_only or not.
@@ -86,9 +92,9 @@ std::string ctl(std::string_view log, std::string_view second_log, std::string_v
                 std::string_view close, std::string_view digits, std::string_view request_list,
                 std::string_view description, std::string_view area_list);
 
-// The banner every run that got past its configuration prints first.
-inline constexpr std::string_view kBanner =
-    "\nMarvolen: Universele Download Counter van VORN Software \nVersienummer V1.00\n\n";
+// The banner every run that got past its configuration prints first: release 1.00.
+inline const std::string kBanner =
+    std::string(marvolen::messages::kTitle) + marvolen::messages::version_line(100);
 
 // Where two texts differ: both whole when they are small, else the first line that differs.
 std::string describe_difference(std::string_view got, std::string_view want);

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "harness.h"
+#include "text/messages.h"
 
 namespace {
+
+namespace messages = marvolen::messages;
 
 using namespace std::string_literals;
 using e2e::Case;
@@ -27,7 +30,7 @@ std::string settings(std::string second_log = "geen") {
 }
 
 std::string scan(const std::string& log, const std::string& printed) {
-    return "Lezen van : " + log + "\n\n" + printed + "\n\n";
+    return messages::reading_log(log) + printed + "\n\n";
 }
 
 Case board(std::string name, std::vector<std::string> args = {}) {
@@ -426,12 +429,12 @@ TEST(BadInput, ListLineEnds) {
 TEST(BadInput, EmptyConfigurationLines) {
     const std::vector<std::string> values = {"LOG1.TXT",  "LOG2.TXT",          "[",        "]", "2",
                                              "PATHS.LST", "Geen beschrijving", "AREAS.LST"};
-    const std::string first = "Lezen van : LOG1.TXT\n\n";
-    const std::string second = "Lezen van : LOG2.TXT\n\n";
+    const std::string first = messages::reading_log("LOG1.TXT");
+    const std::string second = messages::reading_log("LOG2.TXT");
     const std::string a_before = dos({"NEW.ZIP"});
     const std::string a_after = dos({"NEW.ZIP      [01] Geen beschrijving"});
     const std::string b_after = dos({"ZAP.LZH      [42] Zapper"});
-    const std::string missing_empty = "\n >> Kan  niet vinden \n";
+    const std::string missing_empty = messages::missing_file("");
 
     struct Row {
         std::string out;

@@ -2,25 +2,18 @@
 // whole boards.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
+#include <string_view>
 
 #include "harness.h"
-
-namespace fs = std::filesystem;
+#include "text/messages.h"
 
 namespace {
 
 using e2e::Case;
 using e2e::dos;
-
-constexpr std::string_view kAllHeader = "Invoegen counters voor: \n";
-constexpr std::string_view kStripHeader = "Verwijderen counters voor: \n";
+using marvolen::messages::kAllHeader;
+using marvolen::messages::kStripHeader;
 
 std::string board_ctl(std::string_view open = "[", std::string_view close = "]",
                       std::string_view digits = "2") {
@@ -334,64 +327,27 @@ TEST(BulkRules, AllThenStripRoundTrip) {
     }
 }
 
-// The harness lays out files with default modes; this one needs a list with bits of its own.
-int run_in(const fs::path& dir, const std::vector<std::string>& args) {
-    std::string binary = e2e::binary_path(false);
-    std::string drive = "MARVOLEN_DRIVE_C=" + dir.string();
-    pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        if (!std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-        std::vector<char*> argv = {binary.data()};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        char* envp[] = {drive.data(), nullptr};
-        ::execve(binary.c_str(), argv.data(), envp);
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-void put(const fs::path& path, std::string_view bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
+// A list with bits of its own (not those a new file gets) keeps them through the copy that
+// replaces it.
 TEST(BulkFiles, ListKeepsItsPermissionBits) {
-    if (e2e::posix_only_test()) GTEST_SKIP() << "permission bits are POSIX";
-    std::string pattern = (fs::temp_directory_path() / "marvolen-bulk-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    fs::path dir = pattern;
-    put(dir / "marvolen.ctl", board_ctl());
-    put(dir / "AREAS.LST", dos({"C:\\A\\"}));
-    fs::path list = dir / "A" / "FILES.BBS";
-    put(list, dos({"FOO.ZIP      Spel"}));
-    ASSERT_EQ(::chmod(list.c_str(), 0604), 0);
-
     struct Step {
-        std::string mode, after;
+        std::string mode, before, after;
     };
-    for (const Step& step : {Step{"all", dos({"FOO.ZIP      [00] Spel"})},
-                             Step{"strip", dos({"FOO.ZIP      Spel"})}}) {
-        SCOPED_TRACE(step.mode);
-        EXPECT_EQ(run_in(dir, {step.mode}), 0);
-        EXPECT_EQ(slurp(list), step.after);
-        struct stat st;
-        ASSERT_EQ(::stat(list.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0604u);
-        EXPECT_FALSE(fs::exists(dir / "A" / "FILES.BAK"));
+    const std::string plain = dos({"FOO.ZIP      Spel"});
+    const std::string counted = dos({"FOO.ZIP      [00] Spel"});
+    for (const Step& step : {Step{"all", plain, counted}, Step{"strip", counted, plain}}) {
+        Case c = board_case("list with bits 0604: " + step.mode, step.mode);
+        c.posix_only = true;
+        c.files["AREAS.LST"] = dos({"C:\\A\\"});
+        c.files["A/FILES.BBS"] = step.before;
+        c.modes = {{"A/FILES.BBS", 0604}};
+        c.expected_modes = c.modes;
+        c.expected_stdout =
+            walk_output(step.mode == "all" ? kAllHeader : kStripHeader, "\nC:\\A\\FILES.BBS");
+        c.changed = {{"A/FILES.BBS", step.after}};
+        c.gone = {"A/FILES.BAK"};
+        e2e::expect_case(c);
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

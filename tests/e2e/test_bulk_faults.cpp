@@ -5,14 +5,15 @@
 #include <cstdio>
 
 #include "harness.h"
+#include "text/messages.h"
 
 namespace {
 
 using e2e::Case;
 using e2e::dos;
-
-constexpr std::string_view kRewriteFailed = " >> Kan regel niet herschrijven!\n";
-constexpr std::string_view kRenameFailed = " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n";
+using marvolen::messages::kAllHeader;
+using marvolen::messages::kRenameFailed;
+using marvolen::messages::kRewriteFailed;
 
 const std::string kListA = dos({"FOO.ZIP      Spel", "BAZ.ZIP"});
 const std::string kListB = dos({"BAR.ZIP      Tekst"});
@@ -37,7 +38,7 @@ Case two_area_case(std::string name, std::string fault) {
 }
 
 std::string output_of(std::string_view areas) {
-    return std::string(e2e::kBanner) + "Invoegen counters voor: \n" + std::string(areas) + "\n";
+    return e2e::kBanner + std::string(kAllHeader) + std::string(areas) + "\n";
 }
 
 // The run opens marvolen.ctl, the area list, then per area the list and the copy; the copy of
@@ -76,8 +77,9 @@ TEST(BulkFaults, StripStopsAlike) {
     c.args = {"strip"};
     c.files["A/FILES.BBS"] = kCountedA;
     c.files["B/FILES.BBS"] = kCountedB;
-    c.expected_stdout = std::string(e2e::kBanner) + "Verwijderen counters voor: \n" +
-                        "\nC:\\A\\FILES.BBS" + std::string(kRenameFailed) + "\n";
+    // Written out as bytes, so that the message itself is held to them as well.
+    c.expected_stdout = e2e::kBanner + "Verwijderen counters voor: \n" + "\nC:\\A\\FILES.BBS" +
+                        " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n" + "\n";
     c.changed = {{"A/FILES.BAK", dos({"FOO.ZIP      Spel", "BAZ.ZIP      Geen beschrijving"})}};
     e2e::expect_case(c);
 }

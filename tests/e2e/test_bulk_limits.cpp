@@ -5,11 +5,14 @@
 #include <cstdio>
 
 #include "harness.h"
+#include "text/messages.h"
 
 namespace {
 
 using e2e::Case;
 using e2e::dos;
+using marvolen::messages::kAllHeader;
+using marvolen::messages::kStripHeader;
 
 constexpr long kRuleLines = 200000;
 
@@ -48,8 +51,8 @@ TEST(BulkLimits, LinesBeyondTheLimitAreCopiedUnchanged) {
         std::string_view header;
         bool counted_before, counted_after;
     };
-    for (const Row& row : {Row{"all", "Invoegen counters voor: \n", false, true},
-                           Row{"strip", "Verwijderen counters voor: \n", true, false}}) {
+    for (const Row& row : {Row{"all", kAllHeader, false, true},
+                           Row{"strip", kStripHeader, true, false}}) {
         std::string before, after;
         for (long n = 1; n <= kLines; ++n) {
             before += numbered_line(n, row.counted_before);
@@ -71,7 +74,7 @@ TEST(BulkLimits, LongLineGetsOneFieldAfterItsNameColumn) {
         ASSERT_EQ(line.size(), 1200u);
         Case c = one_area_case("1200 characters, all", "all",
                                dos({line, "NEXT.ZIP     Volgende"}));
-        c.expected_stdout = output_of("Invoegen counters voor: \n");
+        c.expected_stdout = output_of(kAllHeader);
         c.changed = {{"A/FILES.BBS",
                       dos({"LONG.ZIP     [00] " + tail, "NEXT.ZIP     [00] Volgende"})}};
         e2e::expect_case(c);
@@ -83,7 +86,7 @@ TEST(BulkLimits, LongLineGetsOneFieldAfterItsNameColumn) {
         ASSERT_EQ(line.size(), 1200u);
         Case c = one_area_case("1200 characters, strip", "strip",
                                dos({line, "NEXT.ZIP     [03] Volgende"}));
-        c.expected_stdout = output_of("Verwijderen counters voor: \n");
+        c.expected_stdout = output_of(kStripHeader);
         c.changed = {{"A/FILES.BBS", dos({"LONG.ZIP     " + tail, "NEXT.ZIP     Volgende"})}};
         e2e::expect_case(c);
     }
@@ -92,7 +95,7 @@ TEST(BulkLimits, LongLineGetsOneFieldAfterItsNameColumn) {
         std::string line = " " + std::string(1199, 'y');
         Case c = one_area_case("1200-character continuation, all", "all",
                                dos({"CONT.ZIP     Begin", line}));
-        c.expected_stdout = output_of("Invoegen counters voor: \n");
+        c.expected_stdout = output_of(kAllHeader);
         c.changed = {{"A/FILES.BBS", dos({"CONT.ZIP     [00] Begin", line})}};
         e2e::expect_case(c);
     }

@@ -2,29 +2,24 @@
 // the first counter inserted by rewriting the list, and what a failure at each step leaves.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
-
-namespace fs = std::filesystem;
+#include "text/messages.h"
 
 namespace {
 
+namespace messages = marvolen::messages;
 using e2e::Case;
 using e2e::FileTree;
+using marvolen::messages::kRenameFailed;
+using marvolen::messages::kRewriteFailed;
 
 const std::string kList = "C/FILES/FILES.BBS";  // C:\FILES\FILES.BBS
 const std::string kBackup = "C/FILES/FILES.BAK";
 const std::string kOther = "C/OTHER/FILES.BBS";
-const std::string kRewriteFailed = " >> Kan regel niet herschrijven!\n";
-const std::string kRenameFailed = " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n";
 
 std::string ctl_for(const std::string& digits) {
     return e2e::ctl("LOG.TXT", "geen", "[", "]", digits, "PATHS.LST", "Geen beschrijving",
@@ -39,7 +34,7 @@ std::string sent_log(const std::vector<std::string>& paths) {
 }
 
 std::string scan_output(const std::string& printed) {
-    return std::string(e2e::kBanner) + "Lezen van : LOG.TXT\n\n" + printed + "\n\n";
+    return e2e::kBanner + messages::reading_log("LOG.TXT") + printed + "\n\n";
 }
 
 // One list before and after the downloads of a log.
@@ -241,37 +236,16 @@ TEST(Insertion, ABackupThatCannotBeOpenedLeavesTheList) {
     e2e::expect_case(c);
 }
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// The harness does not carry permission bits, so this one lays out its own directory. Bits
-// with execute set never come from creating a file, so they can only have been copied.
+// Bits with execute set never come from creating a file, so they can only have been copied.
 TEST(Insertion, TheNewListKeepsThePermissionBits) {
-    if (e2e::posix_only_test()) GTEST_SKIP() << "permission bits are POSIX";
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/marvolen-perm-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    fs::path dir = pattern;
-    fs::create_directories(dir / "C/FILES");
-    std::ofstream(dir / "marvolen.ctl", std::ios::binary) << ctl_for("2");
-    std::ofstream(dir / "LOG.TXT", std::ios::binary) << sent_log({kFooPath});
-    std::ofstream(dir / kList, std::ios::binary) << e2e::dos({"FOO.ZIP      Foo"});
-    ASSERT_EQ(::chmod((dir / kList).c_str(), 0750), 0);
-
-    std::string command = "cd '" + dir.string() + "' && MARVOLEN_DRIVE_C='" + dir.string() +
-                          "/C' '" + e2e::binary_path(false) + "' > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-
-    struct stat st;
-    ASSERT_EQ(::stat((dir / kList).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0750u);
-    EXPECT_EQ(e2e::visible(slurp(dir / kList)), e2e::visible(e2e::dos({"FOO.ZIP      [01] Foo"})));
-    EXPECT_FALSE(fs::exists(dir / kBackup));
-    fs::remove_all(dir);
+    Case c = list_case({"the list's bits 0750 on the new list", "2", e2e::dos({"FOO.ZIP      Foo"}),
+                        {kFooPath}, "FOO.ZIP      [01] Foo\n",
+                        e2e::dos({"FOO.ZIP      [01] Foo"})});
+    c.posix_only = true;
+    c.modes = {{kList, 0750}};
+    c.expected_modes = c.modes;
+    c.gone = {kBackup};
+    e2e::expect_case(c);
 }
 
 // Faults made through the test seam of the file layer. Every case counts FOO.ZIP first, then
@@ -281,7 +255,7 @@ enum class Backup { none, prefix, torn, complete };
 struct FaultRow {
     std::string name;
     std::string fault;
-    std::string message;
+    std::string_view message;
     Backup backup;  // what may be left of FILES.BAK
 };
 
@@ -300,7 +274,7 @@ void expect_fault(const FaultRow& row, const std::string& list, const std::strin
     e2e::Outcome got = e2e::run_case(c);
     EXPECT_EQ(got.exit_code, 0);
     EXPECT_EQ(e2e::visible(got.out),
-              e2e::visible(scan_output(row.message + "BAR.ZIP      [04] Bar\n")));
+              e2e::visible(scan_output(std::string(row.message) + "BAR.ZIP      [04] Bar\n")));
     EXPECT_EQ(got.err, "");
 
     // The old list is there, byte for byte.
@@ -363,6 +337,7 @@ TEST(ReplacementFaults, ATornCopyNeverReplacesTheList) {
                  list, new_list);
 }
 
+// The messages written out as bytes, so that they are held to them as well.
 TEST(ReplacementFaults, AFailedLookupOrWriteBackLeavesTheList) {
     const std::string list = e2e::dos({"BAR.ZIP      [03] Bar", "FOO.ZIP      [07] Foo"});
     const FaultRow rows[] = {
@@ -370,7 +345,8 @@ TEST(ReplacementFaults, AFailedLookupOrWriteBackLeavesTheList) {
          Backup::none},
         {"the stream cannot be set to the line", "seek:1", " >> Kan filenaam niet vinden!\n",
          Backup::none},
-        {"the line cannot be written back", "write:1", kRewriteFailed, Backup::none},
+        {"the line cannot be written back", "write:1", " >> Kan regel niet herschrijven!\n",
+         Backup::none},
     };
     for (const auto& row : rows) expect_fault(row, list, "");
 }

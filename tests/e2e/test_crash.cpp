@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "harness.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -33,12 +34,6 @@ constexpr int kKillsPerMode = 20;
 constexpr auto kTimeBudget = std::chrono::seconds(25);
 
 bool over_budget(Clock::time_point started) { return Clock::now() - started > kTimeBudget; }
-
-fs::path make_temp_dir() {
-    std::string pattern = (fs::temp_directory_path() / "marvolen-crash-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return fs::path(pattern);
-}
 
 void write_tree(const fs::path& dir, const e2e::FileTree& tree) {
     for (const auto& [path, bytes] : tree) {
@@ -230,36 +225,39 @@ TEST(CrashSafety, AllKilledAtAnyMoment) {
     before["AREAS.LST"] = areas;
 
     // One complete run on a copy: the new version of every list, and how long a run takes.
-    fs::path dir = make_temp_dir();
-    write_tree(dir, before);
-    auto full = full_run(dir, {"all"});
-    e2e::FileTree done = read_tree(dir);
-    for (int list = 0; list < kLists; ++list)
-        ASSERT_EQ(done[list_path(list)], new_lists[list]) << "complete run, " << list_path(list);
-    fs::remove_all(dir);
+    std::chrono::microseconds full;
+    {
+        e2e::ScratchDir dir("marvolen-crash");
+        write_tree(dir.path(), before);
+        full = full_run(dir.path(), {"all"});
+        e2e::FileTree done = read_tree(dir.path());
+        for (int list = 0; list < kLists; ++list)
+            ASSERT_EQ(done[list_path(list)], new_lists[list])
+                << "complete run, " << list_path(list);
+    }
 
     auto is_version = [&](int list, const std::string& bytes) {
         return bytes == old_lists[list] || bytes == new_lists[list];
     };
     int kills = 0, landed = 0, copies_left = 0;
     for (int kill = 0; kill < kKillsPerMode && !over_budget(started); ++kill) {
-        dir = make_temp_dir();
-        write_tree(dir, before);
-        RunEnd end = run_and_kill(dir, {"all"}, kill_moment(full, kill));
+        e2e::ScratchDir dir("marvolen-crash");
+        write_tree(dir.path(), before);
+        RunEnd end = run_and_kill(dir.path(), {"all"}, kill_moment(full, kill));
         ++kills;
         if (end == RunEnd::killed) ++landed;
         std::string when = "kill " + std::to_string(kill) + " after " +
                            std::to_string(kill_moment(full, kill).count()) + " us";
-        if (expect_lists_whole(before, read_tree(dir), kLists, is_version, when) > 0) ++copies_left;
+        e2e::FileTree after = read_tree(dir.path());
+        if (expect_lists_whole(before, after, kLists, is_version, when) > 0) ++copies_left;
 
         // Running again finishes the job, whatever the kill left behind.
-        full_run(dir, {"all"});
-        e2e::FileTree again = read_tree(dir);
+        full_run(dir.path(), {"all"});
+        e2e::FileTree again = read_tree(dir.path());
         for (int list = 0; list < kLists; ++list)
             EXPECT_EQ(again[list_path(list)], new_lists[list]) << when << ", run again";
         for (const auto& [path, bytes] : again)
             EXPECT_EQ(path.find("FILES.BAK"), std::string::npos) << when << ", run again: " << path;
-        fs::remove_all(dir);
     }
     report("all", kills, landed, copies_left, full);
     EXPECT_GT(landed, 0) << "no kill met a running program";
@@ -305,31 +303,32 @@ TEST(CrashSafety, LogModeInsertionsKilledAtAnyMoment) {
         return downloads_in(list, bytes) >= 0;
     };
 
-    fs::path dir = make_temp_dir();
-    write_tree(dir, before);
-    auto full = full_run(dir, {});
-    e2e::FileTree done = read_tree(dir);
-    for (int list = 0; list < kLists; ++list)
-        ASSERT_EQ(downloads_in(list, done[list_path(list)]), kDownloads) << "complete run";
-    fs::remove_all(dir);
+    std::chrono::microseconds full;
+    {
+        e2e::ScratchDir dir("marvolen-crash");
+        write_tree(dir.path(), before);
+        full = full_run(dir.path(), {});
+        e2e::FileTree done = read_tree(dir.path());
+        for (int list = 0; list < kLists; ++list)
+            ASSERT_EQ(downloads_in(list, done[list_path(list)]), kDownloads) << "complete run";
+    }
 
     int kills = 0, landed = 0, copies_left = 0;
     for (int kill = 0; kill < kKillsPerMode && !over_budget(started); ++kill) {
-        dir = make_temp_dir();
-        write_tree(dir, before);
-        RunEnd end = run_and_kill(dir, {}, kill_moment(full, kill));
+        e2e::ScratchDir dir("marvolen-crash");
+        write_tree(dir.path(), before);
+        RunEnd end = run_and_kill(dir.path(), {}, kill_moment(full, kill));
         ++kills;
         if (end == RunEnd::killed) ++landed;
         std::string when = "kill " + std::to_string(kill) + " after " +
                            std::to_string(kill_moment(full, kill).count()) + " us";
-        e2e::FileTree after = read_tree(dir);
+        e2e::FileTree after = read_tree(dir.path());
         if (expect_lists_whole(before, after, kLists, is_version, when) > 0) ++copies_left;
         // The downloads are taken in turns, so the lists stand at most one download apart.
         std::set<int> counts;
         for (int list = 0; list < kLists; ++list)
             counts.insert(downloads_in(list, after[list_path(list)]));
         EXPECT_LE(*counts.rbegin() - *counts.begin(), 1) << when;
-        fs::remove_all(dir);
     }
     report("log mode, insertions", kills, landed, copies_left, full);
     EXPECT_GT(landed, 0) << "no kill met a running program";

@@ -20,10 +20,13 @@
 #include <unistd.h>
 
 #include "harness.h"
+#include "text/messages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+namespace messages = marvolen::messages;
 
 using e2e::dos;
 using e2e::FileTree;
@@ -93,10 +96,10 @@ std::vector<Allowed> combine(const std::vector<Segment>& segments) {
 
 // Start-up: the banner, or one of the failures that end the run before it.
 Segment startup() {
-    return {{std::string(e2e::kBanner), {}},
-            {"Fout bij geheugentoewijzing!.\n", {}, true, 1},
-            {"Configuratiefile niet gevonden", {}, true, 1},
-            {"Kan configuratiefile niet lezen", {}, true, 1}};
+    return {{e2e::kBanner, {}},
+            {std::string(messages::kOutOfMemory), {}, true, 1},
+            {std::string(messages::kSettingsNotFound), {}, true, 1},
+            {std::string(messages::kSettingsUnreadable), {}, true, 1}};
 }
 
 // One download of a log: the line printed when it is counted, the list it changes, and what a
@@ -108,10 +111,11 @@ struct Download {
     std::vector<Variant> failures;
 };
 
-const std::string kTellFailed = " >> Kan filepointer niet saven!\n";
-const std::string kSeekFailed = " >> Kan filenaam niet vinden!\n";
-const std::string kRewriteFailed = " >> Kan regel niet herschrijven!\n";
-const std::string kRenameFailed = " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n";
+// The messages as strings, to be joined with what follows them.
+const std::string kTellFailed(messages::kTellFailed);
+const std::string kSeekFailed(messages::kSeekFailed);
+const std::string kRewriteFailed(messages::kRewriteFailed);
+const std::string kRenameFailed(messages::kRenameFailed);
 
 // An entry with a counter: the list not opened or not read (nothing printed), or its offset,
 // the seek or the write failing. The list stays as it was in every case.
@@ -125,13 +129,11 @@ std::vector<Variant> insertion_failures(const std::string& dos_list, const std::
                                         const std::string& backup, const std::string& list_after) {
     return {{"", {}},
             {kTellFailed, {}},
-            {" >> Kan " + dos_list + " niet openen!", {}},
-            {" >> Kan " + dos_backup + " niet openen!\n", {}},
+            {messages::cannot_open(dos_list, false), {}},
+            {messages::cannot_open(dos_backup, true), {}},
             {kRewriteFailed, {{backup, anything()}}},
             {kRenameFailed, {{backup, holds(list_after)}}}};
 }
-
-std::string header(const std::string& log) { return "Lezen van : " + log + "\n\n"; }
 
 // A scanned log: missing, ended early by a failed read, or one download failing.
 Segment scanned_log(const std::string& log, const std::vector<Download>& downloads) {
@@ -142,20 +144,20 @@ Segment scanned_log(const std::string& log, const std::vector<Download>& downloa
         }
     };
     Segment segment;
-    Variant normal{header(log), {}};
+    Variant normal{messages::reading_log(log), {}};
     counted_range(0, downloads.size(), normal);
     normal.text += "\n\n";
     segment.push_back(normal);
-    segment.push_back({"\n >> Kan " + log + " niet vinden \n", {}});
+    segment.push_back({messages::missing_file(log), {}});
     for (std::size_t k = 0; k < downloads.size(); ++k) {
-        Variant early{header(log), {}};
+        Variant early{messages::reading_log(log), {}};
         counted_range(0, k, early);
         early.text += "\n\n";
         segment.push_back(early);
     }
     for (std::size_t j = 0; j < downloads.size(); ++j) {
         for (const Variant& failure : downloads[j].failures) {
-            Variant v{header(log), {}};
+            Variant v{messages::reading_log(log), {}};
             counted_range(0, j, v);
             v.text += failure.text;
             merge(v.files, failure.files);
@@ -183,7 +185,7 @@ struct Area {
 };
 
 std::string area_line(const Area& area) {
-    return "\n" + area.dos_list + (area.missing ? " >> Niet gevonden!" : "");
+    return "\n" + area.dos_list + (area.missing ? std::string(messages::kListNotFound) : "");
 }
 
 // The walk and the dispatch's closing line end: the area list missing, the walk ended early by
@@ -201,7 +203,7 @@ Segment walk(const std::string& walk_header, const std::string& area_list,
     done_range(0, areas.size(), normal);
     normal.text += "\n";
     segment.push_back(normal);
-    segment.push_back({"\n >> Kan " + area_list + " niet vinden \n", {}, true, 1});
+    segment.push_back({messages::missing_file(area_list), {}, true, 1});
     for (std::size_t k = 0; k < areas.size(); ++k) {
         Variant early{walk_header, {}};
         done_range(0, k, early);
@@ -216,13 +218,13 @@ Segment walk(const std::string& walk_header, const std::string& area_list,
         prefix.text += "\n" + area.dos_list;
 
         Variant not_found = prefix;
-        not_found.text += " >> Niet gevonden!";
+        not_found.text += messages::kListNotFound;
         done_range(j + 1, areas.size(), not_found);
         not_found.text += "\n";
         segment.push_back(not_found);
 
         Variant no_backup = prefix;
-        no_backup.text += " >> Kan " + area.dos_backup + " niet openen!\n\n";
+        no_backup.text += messages::cannot_open(area.dos_backup, true) + "\n";
         segment.push_back(no_backup);
 
         Variant write_failed = prefix;
@@ -317,7 +319,7 @@ Board request_path_board() {
     // The first directory's offset failing only passes it over: the second still counts.
     failures.push_back(
         {kTellFailed + "ZAP.LZH      [42] Zapper\n", {{"FILES/B/FILES.BBS", holds(b_after)}}});
-    failures.push_back({"\n >> Kan PATHS.LST niet vinden \n", {}, true, 1});
+    failures.push_back({messages::missing_file("PATHS.LST"), {}, true, 1});
     Download zap{"ZAP.LZH      [42] Zapper\n", "FILES/B/FILES.BBS", b_after, failures};
     b.segments = {startup(), scanned_log("LOG1.TXT", {zap})};
     return b;
@@ -351,7 +353,7 @@ Board all_board() {
              "SHORT.TXT    [00] Geen beschrijving"});
     std::string c_after = dos({"ZAP.LZH      [00] Zapper"});
     b.segments = {startup(),
-                  walk("Invoegen counters voor: \n", "AREAS.LST", areas(a_after, c_after))};
+                  walk(std::string(messages::kAllHeader), "AREAS.LST", areas(a_after, c_after))};
     return b;
 }
 
@@ -370,7 +372,7 @@ Board strip_board() {
                                "BAR.ZIP      Bar tool"});
     std::string c_after = dos({"ZAP.LZH      Zapper"});
     b.segments = {startup(),
-                  walk("Verwijderen counters voor: \n", "AREAS.LST", areas(a_after, c_after))};
+                  walk(std::string(messages::kStripHeader), "AREAS.LST", areas(a_after, c_after))};
     return b;
 }
 

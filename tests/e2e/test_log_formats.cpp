@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ Case log_case(const std::string& name, const std::string& log, const std::string
         {kHereList, e2e::dos({"FOO.ZIP      [07] Foo   "})},
         {kOddList, e2e::dos({"FOO.ZIP      [02] Elders"})},
     };
-    c.expected_stdout = std::string(e2e::kBanner) + "Lezen van : LOG.TXT\n\n" + printed + "\n\n";
+    c.expected_stdout =
+        e2e::kBanner + marvolen::messages::reading_log("LOG.TXT") + printed + "\n\n";
     c.changed = changed;
     return c;
 }

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "harness.h"
+#include "text/messages.h"
 
 namespace {
+
+namespace messages = marvolen::messages;
 
 using e2e::Case;
 using e2e::FileTree;
@@ -47,7 +50,7 @@ FileTree areas() {
 }
 
 std::string scan_output(const std::string& printed) {
-    return std::string(e2e::kBanner) + "Lezen van : LOG.TXT\n\n" + printed + "\n\n";
+    return e2e::kBanner + messages::reading_log("LOG.TXT") + printed + "\n\n";
 }
 
 struct SearchRow {
@@ -161,7 +164,7 @@ TEST(RequestPaths, APathThatWouldNotFitIsPassedOver) {
         std::string directory;
         for (int i = 0; i < attempt; ++i) directory += grow;
         if (directory.size() > 129) directory = directory.substr(0, 129) + "\\";
-        printed += " >> Kan " + directory + "FILES.BAK niet openen!\n";
+        printed += messages::cannot_open(directory + "FILES.BAK", true);
     }
 
     Case c;

@@ -8,30 +8,27 @@
 #include <vector>
 
 #include "harness.h"
+#include "text/messages.h"
 
 namespace {
 
+namespace messages = marvolen::messages;
 using e2e::Case;
 using e2e::ctl;
 using e2e::dos;
 using e2e::kBanner;
 using e2e::unix_lines;
+using marvolen::messages::missing_file;
 
 std::string standard_ctl() {
     return ctl("LOG1.TXT", "LOG2.TXT", "[", "]", "2", "PATHS.LST", "Geen beschrijving", "AREAS.LST");
 }
 
-std::string not_found(std::string_view name) {
-    return "\n >> Kan " + std::string(name) + " niet vinden \n";
-}
-
 // The heading and closing of a log that holds no downloads.
-std::string empty_scan(std::string_view name) {
-    return "Lezen van : " + std::string(name) + "\n\n\n\n";
-}
+std::string empty_scan(std::string_view name) { return messages::reading_log(name) + "\n\n"; }
 
 const std::string kBothLogsMissing =
-    std::string(kBanner) + not_found("LOG1.TXT") + not_found("LOG2.TXT");
+    std::string(kBanner) + missing_file("LOG1.TXT") + missing_file("LOG2.TXT");
 
 void expect_cases(const std::vector<Case>& cases) {
     for (const auto& c : cases) e2e::expect_case(c);
@@ -143,8 +140,7 @@ TEST(Startup, UnworkableValues) {
                  "' digits '" + std::string(r.digits) + "'";
         c.files = {{"marvolen.ctl", ctl("LOG1.TXT", "LOG2.TXT", r.open, r.close, r.digits,
                                         "PATHS.LST", "Geen beschrijving", "AREAS.LST")}};
-        c.expected_stdout =
-            "Ongeldige waarde in configuratiefile op regel " + std::to_string(r.line);
+        c.expected_stdout = std::string(messages::kSettingsInvalid) + std::to_string(r.line);
         c.expected_exit = 1;
         cases.push_back(c);
     }
@@ -192,20 +188,20 @@ TEST(Startup, LongLinesShiftLaterValues) {
         {.name = "38 characters are read whole",
          .files = {{"marvolen.ctl",
                     ctl(name38, "LOG2.TXT", "[", "]", "2", "P", "D", "AREAS.LST")}},
-         .out = std::string(kBanner) + not_found(name38) + not_found("LOG2.TXT")},
+         .out = std::string(kBanner) + missing_file(name38) + missing_file("LOG2.TXT")},
         {.name = "39 characters make an empty second log",
          .files = {{"marvolen.ctl", dos({name39, "[", "]", "2", "P", "D", "AREAS.LST"})}},
-         .out = std::string(kBanner) + not_found(name39) + not_found("")},
+         .out = std::string(kBanner) + missing_file(name39) + missing_file("")},
         {.name = "39 characters with bare LF",
          .files = {{"marvolen.ctl", unix_lines({name39, "[", "]", "2", "P", "D", "AREAS.LST"})}},
-         .out = std::string(kBanner) + not_found(name39) + not_found("")},
+         .out = std::string(kBanner) + missing_file(name39) + missing_file("")},
         {.name = "the rest of line 1 is the second log",
          .files = {{"marvolen.ctl",
                     dos({name39 + "LOG2.TXT", "[", "]", "2", "P", "D", "AREAS.LST"})}},
-         .out = std::string(kBanner) + not_found(name39) + not_found("LOG2.TXT")},
+         .out = std::string(kBanner) + missing_file(name39) + missing_file("LOG2.TXT")},
         {.name = "the rest of line 1 switches the second log off",
          .files = {{"marvolen.ctl", dos({name39 + "Geen", "[", "]", "2", "P", "D", "AREAS.LST"})}},
-         .out = std::string(kBanner) + not_found(name39)},
+         .out = std::string(kBanner) + missing_file(name39)},
         {.name = "39 characters in line 1 push LOG2.TXT into line 3",
          .files = {{"marvolen.ctl", ctl(name39, "LOG2.TXT", "[", "]", "2", "P", "D", "AREAS.LST")}},
          .out = "Ongeldige waarde in configuratiefile op regel 3",
@@ -216,7 +212,7 @@ TEST(Startup, LongLinesShiftLaterValues) {
          .files = {{"marvolen.ctl", ctl("LOG1.TXT", "LOG2.TXT", "[", "]", "2", "P", text39,
                                         "AREAS.LST")},
                    {"AREAS.LST", ""}},
-         .out = std::string(kBanner) + not_found(""),
+         .out = std::string(kBanner) + missing_file(""),
          .exit = 1},
         {.name = "38 characters in line 7 leave the area list in place",
          .args = {"all"},
@@ -274,12 +270,12 @@ TEST(Startup, ModeSelection) {
             case Mode::strip:
                 c.expected_stdout = std::string(kBanner);
                 if (!area_list) {
-                    c.expected_stdout += not_found("AREAS.LST");
+                    c.expected_stdout += missing_file("AREAS.LST");
                     c.expected_exit = 1;
                     break;
                 }
-                c.expected_stdout += r.mode == Mode::all ? "Invoegen counters voor: \n"
-                                                         : "Verwijderen counters voor: \n";
+                c.expected_stdout +=
+                    r.mode == Mode::all ? messages::kAllHeader : messages::kStripHeader;
                 c.expected_stdout += "\n";
                 break;
             }
@@ -298,29 +294,29 @@ TEST(Startup, SecondLog) {
         std::string after_banner;
     };
     const Logs rows[] = {
-        {"geen", "LOG1.TXT", "geen", {}, not_found("LOG1.TXT")},
-        {"GEEN", "LOG1.TXT", "GEEN", {}, not_found("LOG1.TXT")},
-        {"Geen", "LOG1.TXT", "Geen", {}, not_found("LOG1.TXT")},
-        {"gEeN", "LOG1.TXT", "gEeN", {}, not_found("LOG1.TXT")},
+        {"geen", "LOG1.TXT", "geen", {}, missing_file("LOG1.TXT")},
+        {"GEEN", "LOG1.TXT", "GEEN", {}, missing_file("LOG1.TXT")},
+        {"Geen", "LOG1.TXT", "Geen", {}, missing_file("LOG1.TXT")},
+        {"gEeN", "LOG1.TXT", "gEeN", {}, missing_file("LOG1.TXT")},
         {"geen after a scanned first log", "LOG1.TXT", "geen", {{"LOG1.TXT", ""}},
          empty_scan("LOG1.TXT")},
         {"'geen ' is a file name", "LOG1.TXT", "geen ", {},
-         not_found("LOG1.TXT") + not_found("geen ")},
+         missing_file("LOG1.TXT") + missing_file("geen ")},
         {"'geen ' is scanned when it exists", "LOG1.TXT", "geen ", {{"geen ", ""}},
-         not_found("LOG1.TXT") + empty_scan("geen ")},
+         missing_file("LOG1.TXT") + empty_scan("geen ")},
         {"' geen' is a file name", "LOG1.TXT", " geen", {},
-         not_found("LOG1.TXT") + not_found(" geen")},
+         missing_file("LOG1.TXT") + missing_file(" geen")},
         {"'geenx' is a file name", "LOG1.TXT", "geenx", {},
-         not_found("LOG1.TXT") + not_found("geenx")},
-        {"an empty second log", "LOG1.TXT", "", {}, not_found("LOG1.TXT") + not_found("")},
+         missing_file("LOG1.TXT") + missing_file("geenx")},
+        {"an empty second log", "LOG1.TXT", "", {}, missing_file("LOG1.TXT") + missing_file("")},
         {"geen as the first log is a file name", "geen", "LOG2.TXT", {},
-         not_found("geen") + not_found("LOG2.TXT")},
+         missing_file("geen") + missing_file("LOG2.TXT")},
         {"first log missing, second scanned", "LOG1.TXT", "LOG2.TXT", {{"LOG2.TXT", ""}},
-         not_found("LOG1.TXT") + empty_scan("LOG2.TXT")},
+         missing_file("LOG1.TXT") + empty_scan("LOG2.TXT")},
         {"both scanned", "LOG1.TXT", "LOG2.TXT", {{"LOG1.TXT", ""}, {"LOG2.TXT", ""}},
          empty_scan("LOG1.TXT") + empty_scan("LOG2.TXT")},
         {"a log name is not trimmed", "LOG1.TXT ", "\tLOG2.TXT", {{"LOG1.TXT", ""}, {"LOG2.TXT", ""}},
-         not_found("LOG1.TXT ") + not_found("\tLOG2.TXT")},
+         missing_file("LOG1.TXT ") + missing_file("\tLOG2.TXT")},
         {"logs found ignoring case", "log1.txt", "Log2.Txt", {{"LOG1.TXT", ""}, {"log2.txt", ""}},
          empty_scan("log1.txt") + empty_scan("Log2.Txt")},
     };
@@ -354,7 +350,7 @@ TEST(Startup, LogsThatAreNoFiles) {
         {.name = "a link to a regular log is followed",
          .files = {{"marvolen.ctl", standard_ctl()}, {"LOGS/REAL.LOG", ""}},
          .links = {{"LOG1.TXT", "@DIR@/LOGS/REAL.LOG"}},
-         .out = std::string(kBanner) + empty_scan("LOG1.TXT") + not_found("LOG2.TXT")},
+         .out = std::string(kBanner) + empty_scan("LOG1.TXT") + missing_file("LOG2.TXT")},
     });
 }
 
@@ -382,11 +378,11 @@ TEST(Startup, DriveMapping) {
          .env = {{"MARVOLEN_DRIVE_C", "@DIR@/board"}},
          .files = {{"marvolen.ctl", drive_ctl("C:\\LOGS\\MAILER.LOG", "geen")},
                    {"board/logs/other.log", ""}},
-         .out = std::string(kBanner) + not_found("C:\\LOGS\\MAILER.LOG")},
+         .out = std::string(kBanner) + missing_file("C:\\LOGS\\MAILER.LOG")},
         {.name = "unmapped drive noted once",
          .files = {{"marvolen.ctl", drive_ctl("D:\\LOGS\\MAILER.LOG", "d:\\LOGS\\BOARD.LOG")}},
-         .out = std::string(kBanner) + not_found("D:\\LOGS\\MAILER.LOG") +
-                            not_found("d:\\LOGS\\BOARD.LOG"),
+         .out = std::string(kBanner) + missing_file("D:\\LOGS\\MAILER.LOG") +
+                            missing_file("d:\\LOGS\\BOARD.LOG"),
          .err = unmapped('D')},
         {.name = "two unmapped drives, never the current directory",
          .env = {{"MARVOLEN_DRIVE_C", "@DIR@"}},
@@ -394,12 +390,12 @@ TEST(Startup, DriveMapping) {
                    {"MAILER.LOG", ""},
                    {"BOARD.LOG", ""}},
          .out =
-             std::string(kBanner) + not_found("e:MAILER.LOG") + not_found("D:\\BOARD.LOG"),
+             std::string(kBanner) + missing_file("e:MAILER.LOG") + missing_file("D:\\BOARD.LOG"),
          .err = unmapped('E') + unmapped('D')},
         {.name = "the variable is named with the capital letter",
          .env = {{"MARVOLEN_DRIVE_c", "@DIR@"}},
          .files = {{"marvolen.ctl", drive_ctl("c:\\MAILER.LOG", "geen")}, {"MAILER.LOG", ""}},
-         .out = std::string(kBanner) + not_found("c:\\MAILER.LOG"),
+         .out = std::string(kBanner) + missing_file("c:\\MAILER.LOG"),
          .err = unmapped('C')},
         {.name = "area list on a mapped drive",
          .args = {"ALL"},
@@ -410,7 +406,7 @@ TEST(Startup, DriveMapping) {
         {.name = "area list on an unmapped drive",
          .args = {"strip"},
          .files = {{"marvolen.ctl", drive_ctl("LOG1.TXT", "geen", "Q:\\BBS\\AREAS.LST")}},
-         .out = std::string(kBanner) + not_found("Q:\\BBS\\AREAS.LST"),
+         .out = std::string(kBanner) + missing_file("Q:\\BBS\\AREAS.LST"),
          .err = unmapped('Q'),
          .exit = 1},
     });
