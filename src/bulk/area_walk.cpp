@@ -1,5 +1,6 @@
 #include "bulk/area_walk.h"
 
+#include "filelist/list_copy.h"
 #include "filelist/list_lookup.h"
 #include "filelist/list_replacement.h"
 #include "host/console.h"
@@ -23,25 +24,15 @@ std::optional<ListPaths> build_area_paths(std::string_view area_line) {
 
 namespace {
 
-// Copies the list through the rule. Only the first piece of a line longer than a read goes
-// through the rule, and only within the first lines; everything else is copied as it stands,
-// so no line is cut or lost.
-bool copy_through_rule(TextReader& list, CopyWriter& copy, EditRule rule,
-                       const CounterFormat& format) {
-    std::string_view line;
+// Only a piece that begins a line goes through the rule, and only within the first pieces;
+// everything else is copied as it stands, so no line is cut or lost.
+CopyStatus copy_through_rule(TextReader& list, CopyWriter& copy, EditRule rule,
+                             const CounterFormat& format) {
     std::string scratch;
-    bool at_line_start = true;
-    for (long count = 0;; ++count) {
-        ReadResult read = list.read_piece_view(line, kListCapacity);
-        if (read == ReadResult::end) return true;
-        if (read == ReadResult::failed) return false;
-        bool through_rule = at_line_start && count < kMaxListLines;
-        at_line_start = line.back() == '\n';
-        std::optional<LineEdit> edit;
-        if (through_rule) edit = rule(line, format, scratch);
-        bool written = edit ? write_edited(copy, line, *edit) : write_piece(copy, line);
-        if (!written) return false;
-    }
+    return copy_list(list, copy, [&](const PieceInList& piece) -> std::optional<LineEdit> {
+        if (!piece.starts_line || piece.number >= kMaxListLines) return std::nullopt;
+        return rule(piece.text, format, scratch);
+    });
 }
 
 }  // namespace
@@ -57,9 +48,15 @@ RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const Counter
         say(messages::cannot_open(paths.backup_path, true));
         return RewriteOutcome::failed;
     }
-    if (!copy_through_rule(list, copy, rule, format)) {
+    CopyStatus copied = copy_through_rule(list, copy, rule, format);
+    if (copied == CopyStatus::failed) {
         say(messages::kRewriteFailed);
         return RewriteOutcome::failed;
+    }
+    // Nothing to change: the list stays as it is, the same file.
+    if (copied == CopyStatus::unchanged) {
+        discard_copy(copy);
+        return RewriteOutcome::done;
     }
     ReplaceStatus replaced = replace_with_copy(copy, list);
     if (replaced != ReplaceStatus::done) {

@@ -1,18 +1,17 @@
 #include "bulk/line_rules.h"
 
-#include <cstring>
-
 #include "filelist/counter_insertion.h"
+#include "filelist/entry_line.h"
 #include "filelist/list_lookup.h"
 
 namespace marvolen {
 namespace {
 
-// A continuation line begins with a blank; an empty line is its line end alone.
-bool is_entry(std::string_view line) { return line.front() != ' ' && line != "\n"; }
-
-bool holds_opener(std::string_view line, const CounterFormat& format) {
-    return std::memchr(line.data(), format.opener, line.size()) != nullptr;
+// The field place of an entry line; nothing for a continuation line or an empty one.
+std::optional<std::size_t> entry_field_place(std::string_view text) {
+    auto name = entry_name(text);
+    if (!name) return std::nullopt;
+    return field_place(text, name->size());
 }
 
 void apply_rule(EditRule rule, std::string_view line, const CounterFormat& format,
@@ -30,20 +29,22 @@ void apply_rule(EditRule rule, std::string_view line, const CounterFormat& forma
 
 std::optional<LineEdit> zero_counter_edit(std::string_view line, const CounterFormat& format,
                                           std::string& scratch) {
-    if (!is_entry(line) || holds_opener(line, format)) return std::nullopt;
-    return counter_field_edit(line, 0, format.zero_counter, format.default_description, scratch);
+    const std::string_view text = split_line_end(line).text;
+    auto at = entry_field_place(text);
+    if (!at || format.field_at(text, *at)) return std::nullopt;
+    return counter_field_edit(line, piece_goes_on(line), format.zero_counter,
+                              format.default_description, scratch);
 }
 
-// Only a field that stands whole behind the name column is removed: a heading or description
-// that merely holds the opener stays as it is.
+// Only a field that stands whole at its place is removed: a heading or description that merely
+// holds the opener stays as it is.
 std::optional<LineEdit> strip_counter_edit(std::string_view line, const CounterFormat& format,
                                            std::string&) {
-    std::string_view text = split_line_end(line).text;
+    const std::string_view text = split_line_end(line).text;
+    auto at = entry_field_place(text);
     const std::size_t width = format.width();
-    bool has_field = is_entry(line) && format.field_at(text, kNameColumn) &&
-                     text.size() >= kNameColumn + width;
-    if (!has_field) return std::nullopt;
-    return LineEdit{kNameColumn, width, {}};
+    if (!at || !format.field_at(text, *at) || text.size() - *at < width) return std::nullopt;
+    return LineEdit{*at, width, {}};
 }
 
 void add_zero_counter(std::string_view line, const CounterFormat& format, std::string& out) {

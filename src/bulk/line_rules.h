@@ -10,16 +10,17 @@
 
 namespace marvolen {
 
-// The change a rule makes to `line` (a piece, with its "\n" when it has one), or nothing when
-// the line is copied as it stands. Inserted text lives in the format or in `scratch`.
+// The change a rule makes to `line` (a piece that begins a line, with its "\n" when it has
+// one), or nothing when the line is copied as it stands. Inserted text lives in the format or
+// in `scratch`.
 using EditRule = std::optional<LineEdit> (*)(std::string_view line, const CounterFormat& format,
                                              std::string& scratch);
 
-// `all`: a zero counter into every entry that carries no counter field yet.
+// `all`: a zero counter into every entry that has no counter field at its place.
 std::optional<LineEdit> zero_counter_edit(std::string_view line, const CounterFormat& format,
                                           std::string& scratch);
 
-// `strip`: the counter field out of every entry that carries one.
+// `strip`: the counter field out of every entry that has one at its place.
 std::optional<LineEdit> strip_counter_edit(std::string_view line, const CounterFormat& format,
                                            std::string& scratch);
 

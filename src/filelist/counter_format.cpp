@@ -3,7 +3,16 @@
 namespace marvolen {
 
 bool CounterFormat::field_at(std::string_view text, std::size_t at) const {
-    return at < text.size() && text[at] == opener && text.size() - at >= 1 + digits;
+    if (at >= text.size() || text[at] != opener || text.size() - at < 1 + digits) return false;
+    bool has_digit = false;
+    for (char c : text.substr(at + 1, digits)) {
+        if (c >= '0' && c <= '9') {
+            has_digit = true;
+            continue;
+        }
+        if (c != ' ') return false;
+    }
+    return has_digit;
 }
 
 CounterFormat make_counter_format(char opener, std::string_view closer, unsigned digits,

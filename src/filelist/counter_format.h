@@ -21,7 +21,8 @@ struct CounterFormat {
     std::size_t width() const { return zero_counter.size(); }
 
     // Whether a counter field stands at `at` of `text` (a line without its "\n"): the opener
-    // there, and every digit position in the text.
+    // there, then `digits` characters that are digits or blanks, one of them at least a digit.
+    // "[Nieuw]" or "[-5]" is text; "[ 7]" is the count 7. The closer is not looked at.
     bool field_at(std::string_view text, std::size_t at) const;
 };
 

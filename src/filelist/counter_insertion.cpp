@@ -1,5 +1,7 @@
 #include "filelist/counter_insertion.h"
 
+#include "filelist/entry_line.h"
+#include "filelist/list_copy.h"
 #include "filelist/list_replacement.h"
 #include "host/console.h"
 #include "text/messages.h"
@@ -7,55 +9,37 @@
 
 namespace marvolen {
 
-LineEdit counter_field_edit(std::string_view line, std::size_t key_index, std::string_view field,
+LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_view field,
                             std::string_view description, std::string& scratch) {
-    std::string_view text = line;
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    if (line.size() - key_index > kNameColumn) return {key_index + kNameColumn, 0, field};
-    // Nothing behind the name column: the name is padded to it and the description added.
-    scratch.assign(key_index + kNameColumn - text.size(), ' ');
+    const std::string_view text = split_line_end(line).text;
+    const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
+    const std::size_t at = field_place(text, name_length);
+    if (goes_on) return {at, 0, field};
+    if (padded_to_column(text, name_length)) {
+        if (line.size() > kNameColumn) return {kNameColumn, 0, field};
+        // Nothing behind the name column: the name is padded to it and the description added.
+        scratch.assign(kNameColumn - text.size(), ' ');
+        scratch += field;
+        scratch += description;
+        return {text.size(), 0, scratch, true};
+    }
+    if (at < text.size()) return {at, 0, field};
+    // A name with nothing behind it but blanks: the field goes one blank behind the name.
+    const bool gap_at_end = !text.empty() && (text.back() == ' ' || text.back() == '\t' ||
+                                              text.back() == '\r');
+    scratch.assign(gap_at_end ? "" : " ");
     scratch += field;
     scratch += description;
     return {text.size(), 0, scratch, true};
 }
 
-std::string compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
+std::string compose_entry(std::string_view line, bool goes_on, std::string_view field,
                           std::string_view description) {
     std::string scratch;
     std::string composed;
-    apply_edit(line, counter_field_edit(line, key_index, field, description, scratch), composed);
+    apply_edit(line, counter_field_edit(line, goes_on, field, description, scratch), composed);
     return composed;
 }
-
-namespace {
-
-enum class CopyResult { copied, key_missing, failed };
-
-// Copies the whole list, the first line holding the key recomposed. The key is looked for in
-// the first lines only, as the lookup did; every line after them is copied as it stands.
-CopyResult copy_with_entry(ListLookup& lookup, CopyWriter& copy, const CounterFormat& format,
-                           std::string& composed) {
-    bool recomposed = false;
-    std::string& line = lookup.current_line;
-    for (long count = 0;; ++count) {
-        ReadResult read = lookup.list_stream.read_piece(line, kListCapacity);
-        if (read == ReadResult::end) break;
-        if (read == ReadResult::failed) return CopyResult::failed;
-        if (!recomposed && count < kMaxListLines) {
-            if (auto at = find_text(lookup.search_key, line)) {
-                composed = compose_entry(line, *at, format.new_counter,
-                                         format.default_description);
-                recomposed = true;
-                if (!copy.write(composed)) return CopyResult::failed;
-                continue;
-            }
-        }
-        if (!copy.write(line)) return CopyResult::failed;
-    }
-    return recomposed ? CopyResult::copied : CopyResult::key_missing;
-}
-
-}  // namespace
 
 CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
     lookup.list_stream.close();
@@ -69,14 +53,33 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         return CountResult::not_counted;
     }
 
+    // The entry is the piece the lookup found: the one that begins a line where it began.
     std::string composed;
-    CopyResult copied = copy_with_entry(lookup, copy, format, composed);
-    if (copied == CopyResult::failed) {
+    std::string scratch;
+    bool recomposed = false;
+    auto recompose = [&](const PieceInList& piece) -> std::optional<LineEdit> {
+        if (recomposed || !piece.starts_line || piece.offset != lookup.line_offset ||
+            piece.number >= kMaxListLines)
+            return std::nullopt;
+        auto name = entry_name(split_line_end(piece.text).text);
+        if (!name || !names_match(*name, lookup.search_key)) return std::nullopt;
+        const bool goes_on = piece_goes_on(piece.text);
+        LineEdit edit = counter_field_edit(piece.text, goes_on, format.new_counter,
+                                           format.default_description, scratch);
+        apply_edit(piece.text, edit, composed);
+        recomposed = true;
+        return edit;
+    };
+    CopyStatus copied = copy_list(lookup.list_stream, copy, recompose);
+    if (copied == CopyStatus::failed) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;
     }
     // The list no longer holds the entry the lookup found: there is nothing to count in it.
-    if (copied == CopyResult::key_missing) return CountResult::not_counted;
+    if (copied == CopyStatus::unchanged) {
+        discard_copy(copy);
+        return CountResult::not_counted;
+    }
 
     ReplaceStatus replaced = replace_with_copy(copy, lookup.list_stream);
     if (replaced != ReplaceStatus::done) {

@@ -13,15 +13,17 @@ namespace marvolen {
 
 enum class CountResult { counted, not_counted };
 
-// The edit that puts `field` between the name column and the rest of the entry that begins at
-// `key_index` of the piece `line`; an entry with nothing behind its name column is padded to
-// the column and gets `description` and a line end too. Inserted text may live in `scratch`.
-// `key_index` lies within the line, ahead of its "\n".
-LineEdit counter_field_edit(std::string_view line, std::size_t key_index, std::string_view field,
+// The edit that puts `field` into the entry line `line` (a piece) at its field place. A name
+// padded to the name column gets the field at column 14, or, with nothing behind the column,
+// the padding, the field, `description` and a line end. Any other entry gets the field where
+// its text behind the name begins; with no text there, a blank, the field, `description` and
+// a line end. The first piece of a long line (`goes_on`) gets the field and nothing else.
+// Inserted text may live in `scratch`.
+LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_view field,
                             std::string_view description, std::string& scratch);
 
 // The entry line as that edit leaves it.
-std::string compose_entry(std::string_view line, std::size_t key_index, std::string_view field,
+std::string compose_entry(std::string_view line, bool goes_on, std::string_view field,
                           std::string_view description);
 
 // Precondition: find_entry found the entry and it has no counter field.

@@ -1,5 +1,6 @@
 #include "filelist/download_count.h"
 
+#include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
 #include "host/console.h"
 #include "text/messages.h"
@@ -28,12 +29,12 @@ std::string next_counter_digits(std::string_view digits) {
     return text;
 }
 
-// The field stands behind the name column, counted from the key; an entry without one gets it
-// inserted.
+// The field stands at the entry's field place; an entry without one gets it inserted.
 CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
     std::string& line = lookup.current_line;
     std::string_view text = split_line_end(line).text;
-    const std::size_t field_at = lookup.key_index + kNameColumn;
+    const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
+    const std::size_t field_at = field_place(text, name_length);
     if (!format.field_at(text, field_at)) return insert_counter(lookup, format);
 
     std::size_t digits_at = field_at + 1;

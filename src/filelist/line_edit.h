@@ -14,7 +14,7 @@ struct LineEdit {
     std::size_t at = 0;         // in the line without its "\n"
     std::size_t remove = 0;     // characters taken out at `at`
     std::string_view insert;    // what goes in at `at`; holds no "\n"
-    bool add_line_end = false;  // the line ends in "\n" even when it had none
+    bool add_line_end = false;  // the line ends in "\n" (CR LF on disk) even when it had none
 };
 
 // The text of a piece without its "\n", and whether it had one.
@@ -32,22 +32,23 @@ inline PieceText split_line_end(std::string_view line) {
 // What `line` (a piece: a "\n" only as its last character) becomes.
 void apply_edit(std::string_view line, const LineEdit& edit, std::string& out);
 
-// Writes the piece `line` through the edit, as write() would write what apply_edit gives.
-// Inline, as the bulk copies write every line through one of these two.
-inline bool write_edited(CopyWriter& copy, std::string_view line, const LineEdit& edit) {
+// Writes the piece `line`, whose line end on disk was `end`, through the edit: the line keeps
+// that line end, and one that had none and is given one gets CR LF. Inline, as the bulk copies
+// write every line through one of these two.
+inline bool write_edited(CopyWriter& copy, std::string_view line, LineEnd end,
+                         const LineEdit& edit) {
     PieceText piece = split_line_end(line);
     if (!copy.write_unbroken(piece.text.substr(0, edit.at))) return false;
     if (!copy.write_unbroken(edit.insert)) return false;
     std::string_view rest = piece.text.substr(edit.at + edit.remove);
-    if (piece.ends_line || edit.add_line_end) return copy.write_line(rest);
+    if (end == LineEnd::lf) return copy.write_unbroken(rest) && copy.write_unbroken("\n");
+    if (end == LineEnd::crlf || edit.add_line_end) return copy.write_line(rest);
     return copy.write_unbroken(rest);
 }
 
-// Writes the piece `line` as it stands, as write() would.
-inline bool write_piece(CopyWriter& copy, std::string_view line) {
-    PieceText piece = split_line_end(line);
-    if (piece.ends_line) return copy.write_line(piece.text);
-    return copy.write_unbroken(piece.text);
+// Writes the piece `line` as it stood on disk.
+inline bool write_piece(CopyWriter& copy, std::string_view line, LineEnd end) {
+    return copy.write_line_as_read(line, end);
 }
 
 }  // namespace marvolen

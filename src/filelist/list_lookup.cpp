@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "filelist/line_edit.h"
 #include "filelist/list_paths.h"
 #include "host/console.h"
 #include "text/dos_path.h"
@@ -12,13 +13,18 @@ namespace marvolen {
 
 void build_list_paths(ListLookup& lookup, std::string_view path) {
     PathParts parts = split_path(path);
-    lookup.search_key = parts.name + parts.extension;
+    // Whatever follows the name in a log line (a blank, the line end) is no part of it.
+    lookup.search_key = std::string(name_key(parts.name + parts.extension));
     ListPaths paths = list_paths_in(parts.drive, parts.directory);
     lookup.list_path = std::move(paths.list_path);
     lookup.backup_path = std::move(paths.backup_path);
 }
 
-// An empty or blank key would match the first line of some list and count the wrong file.
+bool piece_goes_on(std::string_view piece) {
+    return piece.size() == kListCapacity - 1 && piece.back() != '\n';
+}
+
+// An empty or blank key would name no file.
 static bool is_blank(std::string_view key) {
     return std::all_of(key.begin(), key.end(), is_white);
 }
@@ -28,18 +34,31 @@ FindResult find_entry(ListLookup& lookup) {
     if (!lookup.list_stream.open(lookup.list_path, TextReader::Mode::update))
         return FindResult::not_found;
 
-    // The offset of every line passed over is known from the buffer; only the stream's own
-    // position is asked for, and its failure reported, once per lookup.
+    // The offset of every piece is known from the reader; only its own position is asked for,
+    // and its failure reported, once per lookup.
     if (!lookup.list_stream.tell()) {
         say(messages::kTellFailed);
         return FindResult::not_found;
     }
-    auto at = lookup.list_stream.find_piece(lookup.search_key, kListCapacity, kMaxListLines,
-                                            lookup.current_line, lookup.line_offset);
-    if (!at) return FindResult::not_found;
-    lookup.key_index = *at;
-    lookup.line_end = lookup.list_stream.last_line_end();
-    return FindResult::found;
+    TextReader& list = lookup.list_stream;
+    bool at_line_start = true;
+    for (long count = 0; count < kMaxListLines; ++count) {
+        const std::int64_t offset = list.position();
+        std::string_view piece;
+        if (list.read_piece_view(piece, kListCapacity) != ReadResult::piece)
+            return FindResult::not_found;
+        const bool starts_line = at_line_start;
+        at_line_start = piece.back() == '\n';
+        if (!starts_line) continue;
+        auto name = entry_name(split_line_end(piece).text);
+        if (!name || !names_match(*name, lookup.search_key)) continue;
+        lookup.current_line.assign(piece);
+        lookup.line_offset = offset;
+        lookup.key_index = 0;
+        lookup.line_end = list.last_line_end();
+        return FindResult::found;
+    }
+    return FindResult::not_found;
 }
 
 }  // namespace marvolen

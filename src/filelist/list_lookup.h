@@ -5,13 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "filelist/entry_line.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
 
-inline constexpr std::size_t kListCapacity = 512;
-inline constexpr long kMaxListLines = 200000;
-inline constexpr std::size_t kNameColumn = 13;
 
 // What the lookup, the increment and the insertion share for the list being worked on.
 struct ListLookup {
@@ -21,7 +19,7 @@ struct ListLookup {
     TextReader list_stream;
     std::string current_line;  // the entry line (a piece of at most 511 characters)
     std::int64_t line_offset = 0;
-    std::size_t key_index = 0;             // where the key, and the name column, begins
+    std::size_t key_index = 0;             // where the name column begins: the line's start
     LineEnd line_end = LineEnd::none;      // how current_line ended on disk
 };
 
@@ -29,7 +27,12 @@ enum class FindResult { found, not_found };
 
 void build_list_paths(ListLookup& lookup, std::string_view path);
 
-// The first line that holds the key; the list is left open for update when it could be opened.
+// Whether a piece of the list is the first piece of a line longer than one read: a piece of
+// the full capacity without its line end.
+bool piece_goes_on(std::string_view piece);
+
+// The first entry line, within the first pieces, whose name is the key; the list is left open
+// for update when it could be opened.
 FindResult find_entry(ListLookup& lookup);
 
 }  // namespace marvolen

@@ -20,6 +20,11 @@ ReplaceStatus replace_with_copy(CopyWriter& copy, TextReader& list) {
     return ReplaceStatus::done;
 }
 
+void discard_copy(CopyWriter& copy) {
+    copy.close();
+    host::remove_copy(copy.host_path());
+}
+
 void say_replace_failure(ReplaceStatus status) {
     if (status == ReplaceStatus::write_failed) say(messages::kRewriteFailed);
     if (status == ReplaceStatus::rename_failed) say(messages::kRenameFailed);

@@ -17,6 +17,10 @@ enum class ReplaceStatus { done, write_failed, rename_failed };
 // since some hosts refuse to rename over an open file.
 ReplaceStatus replace_with_copy(CopyWriter& copy, TextReader& list);
 
+// A copy that is not needed, since it holds the list as it is: the list stays, with its inode,
+// owner and times, and the copy goes.
+void discard_copy(CopyWriter& copy);
+
 // The message of a failed replacement, as the log mode and the bulk modes print it.
 void say_replace_failure(ReplaceStatus status);
 

@@ -47,6 +47,9 @@ bool truncate_file(int fd, std::int64_t size);
 // link, the file it points to) never stands empty or missing. The copy must be closed.
 bool replace(const std::string& copy_host_path, const std::string& list_host_path);
 
+// Removes a copy that is not needed; whether that worked changes nothing for the list.
+void remove_copy(const std::string& copy_host_path);
+
 // Makes standard output and standard error carry the program's bytes unchanged: a host that
 // would turn "\n" into CR LF on its own is told not to.
 void prepare_console();

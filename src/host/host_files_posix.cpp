@@ -279,6 +279,8 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
     return true;
 }
 
+void remove_copy(const std::string& copy_host_path) { ::unlink(copy_host_path.c_str()); }
+
 // A POSIX stream passes its bytes through as they are.
 void prepare_console() {}
 

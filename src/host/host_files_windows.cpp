@@ -193,6 +193,10 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+void remove_copy(const std::string& copy_host_path) {
+    ::DeleteFileW(wide(copy_host_path).c_str());
+}
+
 // The C runtime would write every "\n" as CR LF; the program's output is the same bytes on
 // every host.
 void prepare_console() {

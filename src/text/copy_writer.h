@@ -28,7 +28,7 @@ public:
 
     // Writes `text` with every "\n" as CR LF.
     bool write(std::string_view text);
-    // Writes `text`, which holds no "\n", as it stands.
+    // Writes `text` as it stands: no line end in it is translated.
     bool write_unbroken(std::string_view text) {
         if (!buffers(text.size())) return write_unbroken_slowly(text);
         if (!text.empty()) std::memcpy(out_.get() + out_size_, text.data(), text.size());

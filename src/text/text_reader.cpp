@@ -6,7 +6,6 @@
 
 #include "host/faults.h"
 #include "text/byte_scan.h"
-#include "text/string_ops.h"
 
 namespace marvolen {
 namespace {
@@ -32,6 +31,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     failed_ = other.failed_;
     last_end_ = other.last_end_;
     copied_piece_ = std::move(other.copied_piece_);
+    ctrl_z_offset_ = other.ctrl_z_offset_;
     return *this;
 }
 
@@ -118,6 +118,7 @@ ReadResult TextReader::read_piece(std::string& piece, std::size_t capacity) {
         char c = in_[in_at_];
         if (c == kCtrlZ) {
             at_eof_ = true;
+            ctrl_z_offset_ = position();
             in_size_ = in_at_;
             break;
         }
@@ -174,91 +175,6 @@ ReadResult TextReader::read_piece_view(std::string_view& piece, std::size_t capa
     return result;
 }
 
-std::optional<std::size_t> TextReader::find_piece(std::string_view key, std::size_t capacity,
-                                                long max_pieces, std::string& piece,
-                                                std::int64_t& offset) {
-    if (!is_plain(key)) return find_piece_slowly(key, capacity, max_pieces, piece, offset);
-    const std::size_t limit = capacity > 0 ? capacity - 1 : 0;
-
-    // The key is searched in the raw bytes of whole lines from where the next piece begins.
-    // There, a line that is one piece and holds no Ctrl-Z reads as its own bytes (its line end
-    // apart), so the key stands at the same place in both. Lines the raw bytes cannot answer for
-    // (one that takes several pieces, a Ctrl-Z) are read as pieces, and the search goes on
-    // behind them.
-    long pieces = 0;  // pieces passed over so far
-    while (pieces < max_pieces) {
-        if (fd_ < 0 || failed_) return std::nullopt;
-        const char* begin = in_.get() + in_at_;
-        const char* end = in_.get() + in_size_;
-        const char* lines_end = end;  // at the end of the file its last line need not end
-        if (!at_eof_) {
-            std::size_t last = std::string_view(begin, static_cast<std::size_t>(end - begin)).rfind('\n');
-            lines_end = last == std::string_view::npos ? begin : begin + last + 1;
-        }
-        if (lines_end == begin) {
-            if (at_eof_) return std::nullopt;
-            if (end == begin || static_cast<std::size_t>(end - begin) < limit) {
-                if (!fill()) {
-                    failed_ = true;
-                    return std::nullopt;
-                }
-                continue;
-            }
-            lines_end = end;  // more than a piece without a line end
-        } else {
-            KeyScan scan = scan_for_key(begin, lines_end, key, limit);
-            if (!scan.unsure && scan.match == nullptr) {
-                bool unended = lines_end[-1] != '\n';  // the last line of the file is a piece too
-                pieces += static_cast<long>(scan.line_feeds) + (unended ? 1 : 0);
-                in_at_ += static_cast<std::size_t>(lines_end - begin);
-                continue;
-            }
-            if (!scan.unsure) {
-                std::string_view ahead(begin, static_cast<std::size_t>(scan.match - begin));
-                std::size_t feed = ahead.rfind('\n');
-                const char* line = feed == std::string_view::npos ? begin : begin + feed + 1;
-                const void* line_feed =
-                    std::memchr(scan.match, '\n', static_cast<std::size_t>(lines_end - scan.match));
-                const char* line_end = line_feed != nullptr ? static_cast<const char*>(line_feed) : lines_end;
-                if (static_cast<std::size_t>(line_end - line) < limit) {
-                    if (pieces + static_cast<long>(scan.line_feeds) >= max_pieces) return std::nullopt;
-                    in_at_ += static_cast<std::size_t>(line - begin);
-                    offset = in_offset_ + static_cast<std::int64_t>(in_at_);
-                    if (read_piece(piece, capacity) != ReadResult::piece) return std::nullopt;
-                    return find_text(key, piece);
-                }
-            }
-        }
-        // These lines piece by piece; the search goes on at the piece behind them.
-        const std::int64_t stop = in_offset_ + static_cast<std::int64_t>(lines_end - in_.get());
-        while (in_offset_ + static_cast<std::int64_t>(in_at_) < stop) {
-            if (pieces >= max_pieces) return std::nullopt;
-            std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
-            if (read_piece(piece, capacity) != ReadResult::piece) return std::nullopt;
-            ++pieces;
-            if (auto index = find_text(key, piece)) {
-                offset = at;
-                return index;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> TextReader::find_piece_slowly(std::string_view key, std::size_t capacity,
-                                                       long max_pieces, std::string& piece,
-                                                       std::int64_t& offset) {
-    for (long count = 0; count < max_pieces; ++count) {
-        std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
-        if (read_piece(piece, capacity) != ReadResult::piece) return std::nullopt;
-        if (auto index = find_text(key, piece)) {
-            offset = at;
-            return index;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<std::int64_t> TextReader::tell() {
     if (fd_ < 0 || fault_hits(FaultKind::tell)) return std::nullopt;
     return in_offset_ + static_cast<std::int64_t>(in_at_);
@@ -273,6 +189,7 @@ bool TextReader::seek(std::int64_t offset) {
     in_offset_ = offset;
     at_eof_ = false;
     failed_ = false;
+    ctrl_z_offset_.reset();
     return true;
 }
 
@@ -291,6 +208,11 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
     in_at_ = 0;
     at_eof_ = false;
     return true;
+}
+
+long TextReader::read_raw_at(std::int64_t offset, char* into, std::size_t size) {
+    if (fd_ < 0) return -1;
+    return host::read_bytes_at(fd_, offset, into, size);
 }
 
 std::optional<host::PermissionBits> TextReader::permission_bits() const {

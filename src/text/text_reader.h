@@ -42,16 +42,15 @@ public:
     // How the line of the last piece ended on disk; none when the piece has no "\n".
     LineEnd last_line_end() const { return last_end_; }
 
-    // Reads on as read_piece(piece, capacity) would, at most `max_pieces` pieces, up to the
-    // first piece that holds `key`, and gives where the key stands in it. That piece is left in
-    // `piece` (last_line_end() tells its line end) and `offset` is where it began on disk.
-    // Nothing when no piece within the limit holds the key, at the end, or when a read failed.
-    std::optional<std::size_t> find_piece(std::string_view key, std::size_t capacity,
-                                          long max_pieces, std::string& piece,
-                                          std::int64_t& offset);
-
     // The byte offset on disk where the next piece begins.
     std::optional<std::int64_t> tell();
+    // The same, for the reader's own use: it cannot fail.
+    std::int64_t position() const { return in_offset_ + static_cast<std::int64_t>(in_at_); }
+    // Where a Ctrl-Z ended the text, once the reading has come to it; nothing when the text
+    // ran to the end of the file.
+    std::optional<std::int64_t> ctrl_z_offset() const { return ctrl_z_offset_; }
+    // The raw bytes at `offset`, past the text's translation: what follows a Ctrl-Z.
+    long read_raw_at(std::int64_t offset, char* into, std::size_t size);
     bool seek(std::int64_t offset);
 
     // Opened for update: writes a piece back at the stream's position, its characters and then
@@ -63,9 +62,6 @@ public:
 
 private:
     bool fill();
-    std::optional<std::size_t> find_piece_slowly(std::string_view key, std::size_t capacity,
-                                                 long max_pieces, std::string& piece,
-                                                 std::int64_t& offset);
 
     int fd_ = -1;
     Mode mode_ = Mode::read;
@@ -80,6 +76,7 @@ private:
     bool failed_ = false;       // a read failed: nothing more is returned
     LineEnd last_end_ = LineEnd::none;
     std::string copied_piece_;  // what read_piece_view hands out when it must copy
+    std::optional<std::int64_t> ctrl_z_offset_;
 };
 
 }  // namespace marvolen

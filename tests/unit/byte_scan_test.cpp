@@ -1,8 +1,6 @@
-// The fast lookup must find exactly what reading piece by piece finds: the same piece, the same
-// place of the key in it, the same offset on disk and line end, within the same limit. Random
-// lists with CR LF, bare LF, lone CR, Ctrl-Z and lines longer than a piece, some larger than
-// the read buffer, are searched both ways, with the byte scans at every level the processor
-// has.
+// The byte scans give the same answers at every instruction level the processor has: the
+// line breaks themselves, and the pieces a reader makes of random lists with CR LF, bare LF,
+// lone CR, Ctrl-Z and lines longer than a piece, some larger than the read buffer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 #include "text/byte_scan.h"
@@ -18,38 +17,6 @@
 
 namespace marvolen {
 namespace {
-
-struct Found {
-    std::optional<std::size_t> index;
-    std::string piece;
-    std::int64_t offset = -1;
-    LineEnd end = LineEnd::none;
-};
-
-Found by_pieces(const std::string& path, std::string_view key, long max_pieces) {
-    TextReader file;
-    Found found;
-    if (!file.open(path, TextReader::Mode::read)) return found;
-    for (long count = 0; count < max_pieces; ++count) {
-        std::int64_t at = *file.tell();
-        std::string piece;
-        if (file.read_piece(piece, 512) != ReadResult::piece) return found;
-        if (auto index = find_text(key, piece)) {
-            return {index, piece, at, file.last_line_end()};
-        }
-    }
-    return found;
-}
-
-Found by_lookup(const std::string& path, std::string_view key, long max_pieces) {
-    TextReader file;
-    Found found;
-    if (!file.open(path, TextReader::Mode::read)) return found;
-    found.index = file.find_piece(key, 512, max_pieces, found.piece, found.offset);
-    if (!found.index) return Found{};
-    found.end = file.last_line_end();
-    return found;
-}
 
 std::string random_list(std::mt19937& random) {
     std::string list;
@@ -87,25 +54,42 @@ protected:
     testing_support::ScratchDir scratch_;
 };
 
-TEST_P(ByteScanLevels, FindPieceAgreesWithReadingPieceByPiece) {
+struct Piece {
+    std::string text;
+    LineEnd end;
+    std::int64_t offset;
+    bool operator==(const Piece&) const = default;
+};
+
+std::vector<Piece> pieces_of(const std::string& path, bool as_views) {
+    TextReader file;
+    std::vector<Piece> pieces;
+    if (!file.open(path, TextReader::Mode::read)) return pieces;
+    for (;;) {
+        const std::int64_t at = file.position();
+        std::string copied;
+        std::string_view piece;
+        ReadResult read = as_views ? file.read_piece_view(piece, 512)
+                                   : file.read_piece(copied, 512);
+        if (!as_views) piece = copied;
+        if (read != ReadResult::piece) break;
+        pieces.push_back({std::string(piece), file.last_line_end(), at});
+    }
+    return pieces;
+}
+
+// Pieces read at this level, as copies and as views, are the pieces of the scalar reader.
+TEST_P(ByteScanLevels, PiecesAgreeWithTheScalarReader) {
     std::string path = scratch_.path("FILES.BBS");
     std::mt19937 random(20261222);
-    for (int round = 0; round < 150; ++round) {
-        std::string list = random_list(random);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << list;
-        for (int probe = 0; probe < 8; ++probe) {
-            std::size_t at = random() % list.size();
-            std::string key = list.substr(at, 1 + random() % 12);
-            if (probe == 0) key = "DDDDDDDDDDDD";  // rarely or never there
-            long max_pieces = random() % 2 == 0 ? 200000 : 1 + random() % 500;
-            Found want = by_pieces(path, key, max_pieces);
-            Found got = by_lookup(path, key, max_pieces);
-            SCOPED_TRACE("round " + std::to_string(round) + " key " + key);
-            ASSERT_EQ(got.index, want.index);
-            EXPECT_EQ(got.piece, want.piece);
-            EXPECT_EQ(got.offset, want.offset);
-            EXPECT_EQ(got.end, want.end);
-        }
+    for (int round = 0; round < 60; ++round) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << random_list(random);
+        set_scan_level(ScanLevel::scalar);
+        const std::vector<Piece> want = pieces_of(path, false);
+        set_scan_level(GetParam());
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_TRUE(pieces_of(path, false) == want);
+        EXPECT_TRUE(pieces_of(path, true) == want);
     }
 }
 

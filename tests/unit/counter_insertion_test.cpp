@@ -10,28 +10,35 @@ namespace {
 
 struct ComposeCase {
     std::string_view line;
-    std::size_t key_index;
+    bool goes_on;
     std::string_view composed;
 };
 
-// The counter goes between the 13th and 14th character counted from the key; an entry with
-// nothing behind its name column is padded and gets the default description and a line end.
+// A name padded to the name column gets the counter at column 14, or, with nothing behind the
+// column, the padding, the counter, the default description and a line end. Any other entry
+// gets it where its text behind the name begins; with none there, one blank behind the name.
 constexpr ComposeCase kCompose[] = {
-    {"FOO.ZIP       Foo program\n", 0, "FOO.ZIP      [01]  Foo program\n"},
-    {"FOO.ZIP\n", 0, "FOO.ZIP      [01] Geen beschrijving\n"},
-    {"FOO.ZIP      \n", 0, "FOO.ZIP      [01] \n"},
-    {"FOO.ZIP desc\n", 0, "FOO.ZIP desc [01] Geen beschrijving\n"},
-    {"LONGNAME.TXT Desc\n", 0, "LONGNAME.TXT [01] Desc\n"},
-    {"FOO.ZIP      [\n", 0, "FOO.ZIP      [01] [\n"},
-    {"FOO.ZIP", 0, "FOO.ZIP      [01] Geen beschrijving\n"},
-    {"FOO.ZIP      X", 0, "FOO.ZIP      [01] X"},
-    {"AFOO.ZIP     [03] A foo\n", 1, "AFOO.ZIP     [[01] 03] A foo\n"},
-    {"Zie ook FOO.ZIP\n", 8, "Zie ook FOO.ZIP      [01] Geen beschrijving\n"},
+    {"FOO.ZIP       Foo program\n", false, "FOO.ZIP      [01]  Foo program\n"},
+    {"FOO.ZIP\n", false, "FOO.ZIP      [01] Geen beschrijving\n"},
+    {"FOO.ZIP      \n", false, "FOO.ZIP      [01] \n"},
+    {"FOO.ZIP", false, "FOO.ZIP      [01] Geen beschrijving\n"},
+    {"FOO.ZIP      X", false, "FOO.ZIP      [01] X"},
+    {"FOO.ZIP      [\n", false, "FOO.ZIP      [01] [\n"},
+    {"NEW.ZIP      [Nieuw] Spel\n", false, "NEW.ZIP      [01] [Nieuw] Spel\n"},
+    {"LONGNAME.TXT Desc\n", false, "LONGNAME.TXT [01] Desc\n"},
+    {"FOO.ZIP desc\n", false, "FOO.ZIP [01] desc\n"},
+    {"rcd30.zip  12/15/2010 08:24 PM\n", false, "rcd30.zip  [01] 12/15/2010 08:24 PM\n"},
+    {"FOOBAR123.ZIP\n", false, "FOOBAR123.ZIP [01] Geen beschrijving\n"},
+    {"FOOBAR123.ZIP", false, "FOOBAR123.ZIP [01] Geen beschrijving\n"},
+    {"FOOBAR123.ZIP\t\n", false, "FOOBAR123.ZIP\t[01] Geen beschrijving\n"},
+    // The first piece of a line too long for one read: the counter and nothing else.
+    {"FOO.ZIP      Lang", true, "FOO.ZIP      [01] Lang"},
+    {"FOOBAR123.ZIP", true, "FOOBAR123.ZIP[01] "},
 };
 
 TEST(ComposeEntry, Table) {
     for (const auto& c : kCompose)
-        EXPECT_EQ(compose_entry(c.line, c.key_index, "[01] ", "Geen beschrijving"), c.composed)
+        EXPECT_EQ(compose_entry(c.line, c.goes_on, "[01] ", "Geen beschrijving"), c.composed)
             << "line '" << c.line << "'";
 }
 

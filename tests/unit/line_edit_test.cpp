@@ -34,6 +34,22 @@ const EditCase kEdits[] = {
     {"A\rB\n", {0, 0, "x"}, "xA\rB\n", "xA\rB\r\n"},
 };
 
+// A line keeps the line end it had on disk; one that had none and is given one gets CR LF.
+TEST(LineEdit, KeepsTheLineEndOnDisk) {
+    testing_support::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ready());
+    CopyWriter copy;
+    ASSERT_TRUE(copy.open(scratch.path("FILES.BAK")));
+    EXPECT_TRUE(write_edited(copy, "BAR.ZIP      Spel\n", LineEnd::lf, {13, 0, "[00] "}));
+    EXPECT_TRUE(write_piece(copy, "Vrij\n", LineEnd::lf));
+    EXPECT_TRUE(write_edited(copy, "BAZ.ZIP\n", LineEnd::lf, {7, 0, "      [00] G", true}));
+    EXPECT_TRUE(write_edited(copy, "QUX.ZIP", LineEnd::none, {7, 0, "      [00] G", true}));
+    EXPECT_TRUE(copy.close());
+    EXPECT_EQ(testing_support::shown(scratch.bytes_of("FILES.BAK")),
+              testing_support::shown("BAR.ZIP      [00] Spel\nVrij\nBAZ.ZIP      [00] G\n"
+                                     "QUX.ZIP      [00] G\r\n"));
+}
+
 TEST(LineEdit, InMemoryAndOnDiskAgree) {
     testing_support::ScratchDir scratch;
     ASSERT_TRUE(scratch.ready());
@@ -44,8 +60,9 @@ TEST(LineEdit, InMemoryAndOnDiskAgree) {
 
         CopyWriter copy;
         ASSERT_TRUE(copy.open(scratch.path("FILES.BAK")));
-        EXPECT_TRUE(write_edited(copy, c.line, c.edit));
-        EXPECT_TRUE(write_piece(copy, c.line));
+        const LineEnd end = split_line_end(c.line).ends_line ? LineEnd::crlf : LineEnd::none;
+        EXPECT_TRUE(write_edited(copy, c.line, end, c.edit));
+        EXPECT_TRUE(write_piece(copy, c.line, end));
         EXPECT_TRUE(copy.close());
         std::string expected(c.on_disk);
         for (char ch : c.line) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);

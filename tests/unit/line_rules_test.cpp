@@ -27,28 +27,48 @@ std::string apply(LineRule rule, const RuleCase& c) {
 // Pieces as the list yields them: "\n" where the line had its end, none on a last line
 // without one.
 const RuleCase kAddZero[] = {
+    // Continuation lines (a blank or a tab first) and empty lines are no entries.
     {&kTwoDigits, " Vervolg van de beschrijving\n", " Vervolg van de beschrijving\n"},
+    {&kTwoDigits, "\tTAB.ZIP     Tekst\n", "\tTAB.ZIP     Tekst\n"},
+    {&kTwoDigits, "\t\n", "\t\n"},
     {&kTwoDigits, "\n", "\n"},
+    // A field at the entry's place: nothing to do.
     {&kTwoDigits, "FOO.ZIP      [07] Spel\n", "FOO.ZIP      [07] Spel\n"},
-    {&kTwoDigits, "QUX.ZIP      Zie [1]\n", "QUX.ZIP      Zie [1]\n"},
-    {&kTwoDigits, "=== [Nieuw] ===\n", "=== [Nieuw] ===\n"},
+    {&kTwoDigits, "OLD.ZIP      [ 7] Oud\n", "OLD.ZIP      [ 7] Oud\n"},
+    {&kTwoDigits, "rcd30.zip  [00] 12/15/2010\n", "rcd30.zip  [00] 12/15/2010\n"},
+    // The opener elsewhere, or text that only begins with it, is no field.
+    {&kTwoDigits, "QUX.ZIP      Zie [1]\n", "QUX.ZIP      [00] Zie [1]\n"},
+    {&kTwoDigits, "NEW.ZIP      [Nieuw] Spel\n", "NEW.ZIP      [00] [Nieuw] Spel\n"},
+    {&kTwoDigits, "MIN.ZIP      [-5] Spel\n", "MIN.ZIP      [00] [-5] Spel\n"},
+    {&kTwoDigits, "TAB.ZIP      [\t7] Spel\n", "TAB.ZIP      [00] [\t7] Spel\n"},
+    {&kTwoDigits, "=== [Nieuw] ===\n", "=== [00] [Nieuw] ===\n"},
+    // A name padded to the column: the field at column 14.
     {&kTwoDigits, "BAR.ZIP      Een spel\n", "BAR.ZIP      [00] Een spel\n"},
     {&kTwoDigits, "BAR.ZIP      Een spel", "BAR.ZIP      [00] Een spel"},
-    // Whatever stands in the 14th place, the field goes in front of it.
-    {&kTwoDigits, "LANGENAAM.ZIPX\n", "LANGENAAM.ZIP[00] X\n"},
-    {&kTwoDigits, "=== Spellen ===\n", "=== Spellen =[00] ==\n"},
-    {&kTwoDigits, "\tTAB.ZIP     Tekst\n", "\tTAB.ZIP     [00] Tekst\n"},
-    // 14 characters with the line end: a description, though an empty one.
     {&kTwoDigits, "FOOBAR12.ZIP \n", "FOOBAR12.ZIP [00] \n"},
     {&kTwoDigits, "FOOBAR12.ZIP X", "FOOBAR12.ZIP [00] X"},
-    // At most 13 characters: no description, so the default one, and always a line end.
     {&kTwoDigits, "FOOBAR12.ZIP\n", "FOOBAR12.ZIP [00] Geen beschrijving\n"},
     {&kTwoDigits, "FOOBAR12.ZIP ", "FOOBAR12.ZIP [00] Geen beschrijving\n"},
     {&kTwoDigits, "BAZ.ZIP\n", "BAZ.ZIP      [00] Geen beschrijving\n"},
     {&kTwoDigits, "BAZ.ZIP", "BAZ.ZIP      [00] Geen beschrijving\n"},
-    {&kTwoDigits, "\t\n", "\t            [00] Geen beschrijving\n"},
+    {&kTwoDigits, "BAZ.ZIP   \n", "BAZ.ZIP      [00] Geen beschrijving\n"},
+    // Any other layout: the field where the text behind the name begins.
+    {&kTwoDigits, "rcd30.zip  12/15/2010 08:24 PM\n", "rcd30.zip  [00] 12/15/2010 08:24 PM\n"},
+    {&kTwoDigits, "verylongname.zip A long name\n", "verylongname.zip [00] A long name\n"},
+    {&kTwoDigits, "FOO.ZIP\tSpel\n", "FOO.ZIP\t[00] Spel\n"},
+    {&kTwoDigits, "=== Spellen ===\n", "=== [00] Spellen ===\n"},
+    {&kTwoDigits, "LANGENAAM.ZIPX\n", "LANGENAAM.ZIPX [00] Geen beschrijving\n"},
+    {&kTwoDigits, "LONGFILENAME.TXT\n", "LONGFILENAME.TXT [00] Geen beschrijving\n"},
+    {&kTwoDigits, "LONGFILENAME.TXT", "LONGFILENAME.TXT [00] Geen beschrijving\n"},
+    {&kTwoDigits, "LONGFILENAME.TXT \n", "LONGFILENAME.TXT [00] Geen beschrijving\n"},
+    {&kTwoDigits, "LONGFILENAME.TXT\r\n", "LONGFILENAME.TXT\r[00] Geen beschrijving\n"},
+    {&kTwoDigits, "FOOBAR123.ZIP\n", "FOOBAR123.ZIP [00] Geen beschrijving\n"},
+    {&kTwoDigits, "FOOBAR123.ZIP Desc\n", "FOOBAR123.ZIP [00] Desc\n"},
+    {&kTwoDigits, "FOO.ZIP desc\n", "FOO.ZIP [00] desc\n"},
     {&kThreeDigits, "BAR.ZIP      Een spel\n", "BAR.ZIP      [000] Een spel\n"},
     {&kThreeDigits, "BAZ.ZIP\n", "BAZ.ZIP      [000] Geen beschrijving\n"},
+    // Two digits where three are wanted are no field.
+    {&kThreeDigits, "FOO.ZIP      [07] Spel\n", "FOO.ZIP      [000] [07] Spel\n"},
     {&kNoClose, "BAR.ZIP      Een spel\n", "BAR.ZIP      [00 Een spel\n"},
     {&kNoCloseThree, "BAZ.ZIP\n", "BAZ.ZIP      [000 Geen beschrijving\n"},
 };
@@ -62,18 +82,22 @@ TEST(AddZeroCounter, Table) {
 
 const RuleCase kStrip[] = {
     {&kTwoDigits, " Zie ook     [07] x\n", " Zie ook     [07] x\n"},
+    {&kTwoDigits, "\tTAB.ZIP     [00] Tekst\n", "\tTAB.ZIP     [00] Tekst\n"},
     {&kTwoDigits, "\n", "\n"},
     {&kTwoDigits, "BAR.ZIP      Een spel\n", "BAR.ZIP      Een spel\n"},
     {&kTwoDigits, "FOO.ZIP      [07] Spel\n", "FOO.ZIP      Spel\n"},
     {&kTwoDigits, "FOO.ZIP      [07] Spel", "FOO.ZIP      Spel"},
-    {&kTwoDigits, "\tTAB.ZIP     [00] Tekst\n", "\tTAB.ZIP     Tekst\n"},
-    // The value is not read: the field goes by its width.
-    {&kTwoDigits, "WAARDE.ZIP   [x9] Tekst\n", "WAARDE.ZIP   Tekst\n"},
-    // The opener elsewhere than in the 14th place is no counter field.
+    {&kTwoDigits, "OLD.ZIP      [ 7] Oud\n", "OLD.ZIP      Oud\n"},
+    {&kTwoDigits, "rcd30.zip  [00] 12/15/2010\n", "rcd30.zip  12/15/2010\n"},
+    {&kTwoDigits, "verylongname.zip [12] A long name\n", "verylongname.zip A long name\n"},
+    {&kTwoDigits, "FOO.ZIP\t[03] Spel\n", "FOO.ZIP\tSpel\n"},
+    // Text that begins with the opener is no field, nor is the opener anywhere else.
+    {&kTwoDigits, "NEW.ZIP      [Nieuw] Spel\n", "NEW.ZIP      [Nieuw] Spel\n"},
+    {&kTwoDigits, "WAARDE.ZIP   [x9] Tekst\n", "WAARDE.ZIP   [x9] Tekst\n"},
     {&kTwoDigits, "=== [Nieuw] ===\n", "=== [Nieuw] ===\n"},
     {&kTwoDigits, "QUX.ZIP      Zie [1]\n", "QUX.ZIP      Zie [1]\n"},
     {&kTwoDigits, "[07] FOO.ZIP Spel\n", "[07] FOO.ZIP Spel\n"},
-    // The whole field must follow the name column; the line end does not count towards it.
+    // The whole field must stand in the line; the line end does not count towards it.
     {&kTwoDigits, "PRECIES.ZIP  [07] \n", "PRECIES.ZIP  \n"},
     {&kTwoDigits, "PRECIES.ZIP  [07] ", "PRECIES.ZIP  "},
     {&kTwoDigits, "KORT.ZIP     [07]\n", "KORT.ZIP     [07]\n"},
@@ -82,6 +106,7 @@ const RuleCase kStrip[] = {
     {&kThreeDigits, "FOO.ZIP      [042] Spel\n", "FOO.ZIP      Spel\n"},
     {&kThreeDigits, "PRECIES.ZIP  [042] \n", "PRECIES.ZIP  \n"},
     {&kThreeDigits, "KORT.ZIP     [042]\n", "KORT.ZIP     [042]\n"},
+    {&kThreeDigits, "TWEE.ZIP     [07] Spel\n", "TWEE.ZIP     [07] Spel\n"},
     // Without a closer the field is one character narrower, and the description keeps its
     // first character.
     {&kNoClose, "FOO.ZIP      [07 Spel\n", "FOO.ZIP      Spel\n"},
@@ -97,18 +122,24 @@ TEST(StripCounterField, Table) {
     }
 }
 
-// What `all` inserted, `strip` takes out again, for every line that had a description.
+// What `all` inserted, `strip` takes out again, for every line that had text behind its name,
+// whatever its layout; and `all` twice is `all` once.
 TEST(LineRules, StripUndoesAddZero) {
     for (const CounterFormat* s : {&kTwoDigits, &kThreeDigits, &kNoClose, &kNoCloseThree}) {
-        for (std::string_view line : {"BAR.ZIP      Een spel\n", "=== Spellen ===\n",
-                                      "FOOBAR12.ZIP \n", "\tTAB.ZIP     Tekst", " Vervolg\n",
-                                      "\n"}) {
+        for (std::string_view line :
+             {"BAR.ZIP      Een spel\n", "=== Spellen ===\n", "FOOBAR12.ZIP \n",
+              "\tTAB.ZIP     Tekst", " Vervolg\n", "\n", "rcd30.zip  12/15/2010 08:24 PM\n",
+              "verylongname.zip A long name", "FOO.ZIP\tSpel\n", "NEW.ZIP      [Nieuw] Spel\n",
+              "a\xe9\x80.zip \xff\x01 x\n", "FOO.ZIP   x\n"}) {
             SCOPED_TRACE(s->zero_counter + "|" + std::string(line));
             std::string added;
             add_zero_counter(line, *s, added);
             std::string stripped;
             strip_counter_field(added, *s, stripped);
             EXPECT_EQ(stripped, line);
+            std::string twice;
+            add_zero_counter(added, *s, twice);
+            EXPECT_EQ(twice, added);
         }
     }
 }

@@ -1,0 +1,46 @@
+#include "filelist/entry_line.h"
+
+namespace marvolen {
+namespace {
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_gap(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+}  // namespace
+
+bool ends_name(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::optional<std::string_view> entry_name(std::string_view text) {
+    if (text.empty() || text.front() == ' ' || text.front() == '\t') return std::nullopt;
+    return name_key(text);
+}
+
+std::string_view name_key(std::string_view key) {
+    std::size_t length = 0;
+    while (length < key.size() && !ends_name(key[length])) ++length;
+    return key.substr(0, length);
+}
+
+bool names_match(std::string_view name, std::string_view key) {
+    if (name.size() != key.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (fold(name[i]) != fold(key[i])) return false;
+    return true;
+}
+
+bool padded_to_column(std::string_view text, std::size_t name_length) {
+    if (name_length >= kNameColumn) return false;
+    for (std::size_t i = name_length; i < kNameColumn && i < text.size(); ++i)
+        if (text[i] != ' ') return false;
+    return true;
+}
+
+std::size_t field_place(std::string_view text, std::size_t name_length) {
+    if (padded_to_column(text, name_length)) return kNameColumn;
+    std::size_t at = name_length;
+    while (at < text.size() && is_gap(text[at])) ++at;
+    return at;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,41 @@
+// The layout of a file list line as the program reads it: an entry line begins with the file's
+// name, its first word; a line that begins with a blank or a tab continues the description of
+// the entry above it. The counter field stands behind the name column: at column 14 where the
+// name is padded to it, else right after the name and its blanks.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace marvolen {
+
+inline constexpr std::size_t kNameColumn = 13;
+// A list is read in pieces of at most 511 characters; only its first 200000 pieces are looked
+// at (every one is copied).
+inline constexpr std::size_t kListCapacity = 512;
+inline constexpr long kMaxListLines = 200000;
+
+// Ends a name: space, tab, carriage return or line feed.
+bool ends_name(char c);
+
+// The first word of an entry line (`text` without its "\n"); nothing for a continuation line
+// or an empty one.
+std::optional<std::string_view> entry_name(std::string_view text);
+
+// The name and extension of a downloaded file as the lookup compares them: cut at the first
+// character that ends a name.
+std::string_view name_key(std::string_view key);
+
+// Whether an entry's name is the key: the letters A-Z compared without regard to case, every
+// other byte as it is.
+bool names_match(std::string_view name, std::string_view key);
+
+// Where the counter field of an entry line goes, for a name of `name_length` characters.
+std::size_t field_place(std::string_view text, std::size_t name_length);
+
+// Whether that place is column 14 of a name padded to it with blanks, the layout the counter
+// field was made for (a line too short to reach the column counts too).
+bool padded_to_column(std::string_view text, std::size_t name_length);
+
+}  // namespace marvolen
