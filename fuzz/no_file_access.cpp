@@ -18,4 +18,6 @@ bool fault_hits(FaultKind kind) {
     }
 }
 
+void fault_pause(PausePoint) {}
+
 }  // namespace marvolen

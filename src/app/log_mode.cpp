@@ -9,7 +9,7 @@
 namespace marvolen {
 namespace {
 
-enum class LogResult { scanned, missing, aborted };
+enum class LogResult { scanned, missing, aborted, stopped };
 
 LogResult scan_named_log(const std::string& log_name, ScanContext& context) {
     TextReader log;
@@ -17,8 +17,11 @@ LogResult scan_named_log(const std::string& log_name, ScanContext& context) {
         say(messages::missing_file(log_name));
         return LogResult::missing;
     }
-    if (scan_log(log, log_name, context) == ScanResult::request_list_missing)
-        return LogResult::aborted;
+    switch (scan_log(log, log_name, context)) {
+    case ScanResult::request_list_missing: return LogResult::aborted;
+    case ScanResult::stopped: return LogResult::stopped;
+    case ScanResult::finished: break;
+    }
     return LogResult::scanned;
 }
 
@@ -26,7 +29,9 @@ LogResult scan_named_log(const std::string& log_name, ScanContext& context) {
 
 ExitCode run_log_mode(const Settings& settings, ListLookup& lookup) {
     ScanContext context{settings.format, settings.request_list_name, lookup};
-    if (scan_named_log(settings.log_name, context) == LogResult::aborted) return ExitCode::failure;
+    LogResult first = scan_named_log(settings.log_name, context);
+    if (first == LogResult::aborted) return ExitCode::failure;
+    if (first == LogResult::stopped) return ExitCode::ok;
 
     if (equals_ignoring_case(settings.second_log_name, "geen")) return ExitCode::ok;
     if (scan_named_log(settings.second_log_name, context) == LogResult::aborted)

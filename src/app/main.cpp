@@ -10,6 +10,8 @@
 #include "filelist/list_lookup.h"
 #include "host/console.h"
 #include "host/faults.h"
+#include "host/host_files.h"
+#include "host/stop_signal.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
 
@@ -63,6 +65,8 @@ ExitCode run_bulk_mode(WalkStatus (*mode)(std::string_view, const CounterFormat&
 }
 
 int run(int argc, char** argv) {
+    host::prepare_console();
+    host::watch_stop_signals();
     ListLookup lookup;
     if (!obtain_working_storage(lookup)) {
         say(messages::kOutOfMemory);
@@ -81,6 +85,7 @@ int run(int argc, char** argv) {
         code = run_bulk_mode(strip_counters, settings);
     else
         code = run_log_mode(settings, lookup);
+    if (int signal_number = host::stop_signal()) return 128 + signal_number;
     return static_cast<int>(code);
 }
 
@@ -95,5 +100,10 @@ int main(int argc, char** argv) {
         code = static_cast<int>(ExitCode::failure);
     }
     flush_output();
+    // The work is done; a run that could not say so must not pass for a clean one.
+    if (output_lost()) {
+        say_error(messages::kOutputLost);
+        if (code == 0) code = static_cast<int>(ExitCode::failure);
+    }
     return code;
 }

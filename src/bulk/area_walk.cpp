@@ -4,6 +4,7 @@
 #include "filelist/list_lookup.h"
 #include "filelist/list_replacement.h"
 #include "host/console.h"
+#include "host/stop_signal.h"
 #include "text/copy_writer.h"
 #include "text/dos_path.h"
 #include "text/messages.h"
@@ -38,32 +39,39 @@ CopyStatus copy_through_rule(TextReader& list, CopyWriter& copy, EditRule rule,
 }  // namespace
 
 RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const CounterFormat& format) {
-    TextReader list;
-    if (!list.open(paths.list_path, TextReader::Mode::update)) {
-        say(messages::kListNotFound);
-        return RewriteOutcome::not_found;
+    // A list that another program changed while its copy was made is copied again from what
+    // it holds now.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        TextReader list;
+        if (!list.open(paths.list_path, TextReader::Mode::update)) {
+            say(messages::kListNotFound);
+            return RewriteOutcome::not_found;
+        }
+        CopyWriter copy;
+        if (!copy.open(paths.backup_path, list)) {
+            say(messages::cannot_open(paths.backup_path, true));
+            return RewriteOutcome::failed;
+        }
+        CopyStatus copied = copy_through_rule(list, copy, rule, format);
+        if (copied == CopyStatus::failed) {
+            say(messages::kRewriteFailed);
+            return RewriteOutcome::failed;
+        }
+        // Nothing to change: the list stays as it is, the same file.
+        if (copied == CopyStatus::unchanged) {
+            discard_copy(copy);
+            return RewriteOutcome::done;
+        }
+        ReplaceStatus replaced = replace_with_copy(copy, list);
+        if (replaced == ReplaceStatus::done) return RewriteOutcome::done;
+        if (replaced != ReplaceStatus::list_changed) {
+            say_replace_failure(replaced);
+            return RewriteOutcome::failed;
+        }
     }
-    CopyWriter copy;
-    if (!copy.open(paths.backup_path)) {
-        say(messages::cannot_open(paths.backup_path, true));
-        return RewriteOutcome::failed;
-    }
-    CopyStatus copied = copy_through_rule(list, copy, rule, format);
-    if (copied == CopyStatus::failed) {
-        say(messages::kRewriteFailed);
-        return RewriteOutcome::failed;
-    }
-    // Nothing to change: the list stays as it is, the same file.
-    if (copied == CopyStatus::unchanged) {
-        discard_copy(copy);
-        return RewriteOutcome::done;
-    }
-    ReplaceStatus replaced = replace_with_copy(copy, list);
-    if (replaced != ReplaceStatus::done) {
-        say_replace_failure(replaced);
-        return RewriteOutcome::failed;
-    }
-    return RewriteOutcome::done;
+    say(messages::kRewriteFailed);
+    return RewriteOutcome::failed;
 }
 
 WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_view area_list_name,
@@ -88,6 +96,8 @@ WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_vi
         say("\n" + paths->list_path);
         if (rewrite_list(*paths, rule, format) == RewriteOutcome::failed)
             return WalkStatus::failed;
+        // A stop signal ends the walk behind the list in hand.
+        if (host::stop_signal() != 0) return WalkStatus::done;
     }
     return WalkStatus::done;
 }

@@ -42,13 +42,13 @@ std::string compose_entry(std::string_view line, bool goes_on, std::string_view 
 }
 
 CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
-    lookup.list_stream.close();
-    if (!lookup.list_stream.open(lookup.list_path, TextReader::Mode::read)) {
+    TextReader source;
+    if (!source.open(lookup.list_path, TextReader::Mode::read)) {
         say(messages::cannot_open(lookup.list_path, false));
         return CountResult::not_counted;
     }
     CopyWriter copy;
-    if (!copy.open(lookup.backup_path)) {
+    if (!copy.open(lookup.backup_path, lookup.list_stream)) {
         say(messages::cannot_open(lookup.backup_path, true));
         return CountResult::not_counted;
     }
@@ -70,7 +70,7 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         recomposed = true;
         return edit;
     };
-    CopyStatus copied = copy_list(lookup.list_stream, copy, recompose);
+    CopyStatus copied = copy_list(source, copy, recompose);
     if (copied == CopyStatus::failed) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;
@@ -82,6 +82,7 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
     }
 
     ReplaceStatus replaced = replace_with_copy(copy, lookup.list_stream);
+    if (replaced == ReplaceStatus::list_changed) return CountResult::list_changed;
     if (replaced != ReplaceStatus::done) {
         say_replace_failure(replaced);
         return CountResult::not_counted;

@@ -11,7 +11,9 @@
 
 namespace marvolen {
 
-enum class CountResult { counted, not_counted };
+// list_changed: another program changed the list since it was read, so nothing was written;
+// the download is to be looked up again.
+enum class CountResult { counted, not_counted, list_changed };
 
 // The edit that puts `field` into the entry line `line` (a piece) at its field place. A name
 // padded to the name column gets the field at column 14, or, with nothing behind the column,
@@ -26,7 +28,8 @@ LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_vie
 std::string compose_entry(std::string_view line, bool goes_on, std::string_view field,
                           std::string_view description);
 
-// Precondition: find_entry found the entry and it has no counter field.
+// Precondition: find_entry found the entry and it has no counter field. The list stays open
+// and locked; the copy is read through a stream of its own.
 CountResult insert_counter(ListLookup& lookup, const CounterFormat& format);
 
 }  // namespace marvolen

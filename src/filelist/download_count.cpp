@@ -3,6 +3,7 @@
 #include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
 #include "host/console.h"
+#include "host/faults.h"
 #include "text/messages.h"
 
 namespace marvolen {
@@ -29,6 +30,14 @@ std::string next_counter_digits(std::string_view digits) {
     return text;
 }
 
+// The bytes a piece stands for on disk.
+static std::string as_on_disk(std::string_view piece, LineEnd end) {
+    std::string bytes(split_line_end(piece).text);
+    if (end == LineEnd::crlf) bytes += "\r\n";
+    if (end == LineEnd::lf) bytes += '\n';
+    return bytes;
+}
+
 // The field stands at the entry's field place; an entry without one gets it inserted.
 CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
     std::string& line = lookup.current_line;
@@ -37,20 +46,46 @@ CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
     const std::size_t field_at = field_place(text, name_length);
     if (!format.field_at(text, field_at)) return insert_counter(lookup, format);
 
+    // The line goes back where it was read from, and only while it still stands there.
+    TextReader& list = lookup.list_stream;
+    fault_pause(PausePoint::before_write_back);
+    if (!list.unchanged() || !list.holds_at(lookup.line_offset, as_on_disk(line, lookup.line_end)))
+        return CountResult::list_changed;
+
     std::size_t digits_at = field_at + 1;
     std::string digits = next_counter_digits(line.substr(digits_at, format.digits));
     line.replace(digits_at, digits.size(), digits);
 
-    if (!lookup.list_stream.seek(lookup.line_offset)) {
+    if (!list.seek(lookup.line_offset)) {
         say(messages::kSeekFailed);
         return CountResult::not_counted;
     }
-    if (!lookup.list_stream.write_line_as_read(line, lookup.line_end)) {
+    if (!list.write_line_as_read(line, lookup.line_end) || !list.close()) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;
     }
     say(line);
     return CountResult::counted;
+}
+
+ListCount count_download(ListLookup& lookup, const CounterFormat& format) {
+    constexpr int kAttempts = 3;
+    ListCount outcome = ListCount::not_counted;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (find_entry(lookup) == FindResult::not_found) {
+            outcome = ListCount::not_found;
+            break;
+        }
+        CountResult counted = bump_counter(lookup, format);
+        if (counted != CountResult::list_changed) {
+            outcome = counted == CountResult::counted ? ListCount::counted : ListCount::not_counted;
+            break;
+        }
+        lookup.list_stream.close();
+        if (attempt + 1 == kAttempts) say(messages::kRewriteFailed);
+    }
+    if (lookup.list_stream.is_open()) lookup.list_stream.close();
+    return outcome;
 }
 
 }  // namespace marvolen

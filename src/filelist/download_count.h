@@ -15,7 +15,15 @@ namespace marvolen {
 // "99" -> "00", letters count as 0.
 std::string next_counter_digits(std::string_view digits);
 
-// Precondition: find_entry found the entry.
+// Precondition: find_entry found the entry. A counter raised in place is written back only
+// while the list is as it was read, and the list is closed then.
 CountResult bump_counter(ListLookup& lookup, const CounterFormat& format);
+
+enum class ListCount { not_found, counted, not_counted };
+
+// Looks up the entry of the file that `lookup`'s paths name and counts the download there,
+// looking again when another program changed the list meanwhile. The list is closed
+// afterwards.
+ListCount count_download(ListLookup& lookup, const CounterFormat& format);
 
 }  // namespace marvolen

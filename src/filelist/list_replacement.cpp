@@ -3,20 +3,27 @@
 #include <string>
 
 #include "host/console.h"
+#include "host/faults.h"
 #include "host/host_files.h"
 #include "text/messages.h"
 
 namespace marvolen {
 
 ReplaceStatus replace_with_copy(CopyWriter& copy, TextReader& list) {
-    if (auto bits = list.permission_bits()) {
-        if (!copy.set_permission_bits(*bits)) return ReplaceStatus::write_failed;
-    }
     if (!copy.sync()) return ReplaceStatus::write_failed;
     if (!copy.close()) return ReplaceStatus::write_failed;
-    std::string list_host_path = list.host_path();
+    fault_pause(PausePoint::before_replace);
+    // From this check to the rename, a program that takes no lock can still change the list;
+    // the two follow each other at once.
+    if (!list.unchanged()) {
+        host::remove_copy(copy.host_path());
+        return ReplaceStatus::list_changed;
+    }
+    const std::string list_host_path = list.host_path();
+    if (!host::replace_keeps_list_open()) list.close();
+    const bool replaced = host::replace(copy.host_path(), list_host_path);
     list.close();
-    if (!host::replace(copy.host_path(), list_host_path)) return ReplaceStatus::rename_failed;
+    if (!replaced) return ReplaceStatus::rename_failed;
     return ReplaceStatus::done;
 }
 
@@ -26,7 +33,8 @@ void discard_copy(CopyWriter& copy) {
 }
 
 void say_replace_failure(ReplaceStatus status) {
-    if (status == ReplaceStatus::write_failed) say(messages::kRewriteFailed);
+    if (status == ReplaceStatus::write_failed || status == ReplaceStatus::list_changed)
+        say(messages::kRewriteFailed);
     if (status == ReplaceStatus::rename_failed) say(messages::kRenameFailed);
 }
 

@@ -10,11 +10,12 @@
 
 namespace marvolen {
 
-enum class ReplaceStatus { done, write_failed, rename_failed };
+enum class ReplaceStatus { done, write_failed, rename_failed, list_changed };
 
-// Gives the copy the list's permission bits, writes it out, syncs and closes it, then renames
-// it over the list. `list` is the open stream of the old list; it is closed before the rename,
-// since some hosts refuse to rename over an open file.
+// Writes the copy out, syncs and closes it, then renames it over the list, under the list's
+// lock. `list` is the locked stream of the old list, closed afterwards (before the rename on a
+// host that will not rename over an open file). A list that another program changed since it
+// was opened is not replaced: the copy would lose that change (list_changed; the copy goes).
 ReplaceStatus replace_with_copy(CopyWriter& copy, TextReader& list);
 
 // A copy that is not needed, since it holds the list as it is: the list stays, with its inode,

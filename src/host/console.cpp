@@ -5,13 +5,34 @@
 #include "host/host_files.h"
 
 namespace marvolen {
+namespace {
 
-void say(std::string_view text) {
+bool g_output_lost = false;
+
+void prepare() {
     static const bool ready = (host::prepare_console(), true);
     (void)ready;
-    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void flush_output() { std::fflush(stdout); }
+}  // namespace
+
+void say(std::string_view text) {
+    prepare();
+    if (g_output_lost) return;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout))
+        g_output_lost = true;
+}
+
+void say_error(std::string_view text) {
+    prepare();
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void flush_output() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) g_output_lost = true;
+}
+
+bool output_lost() { return g_output_lost; }
 
 }  // namespace marvolen

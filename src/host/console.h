@@ -1,4 +1,7 @@
-// Standard output, where every message of the program goes, byte for byte.
+// Standard output, where every message of the program goes, byte for byte, and standard error
+// for the notes about the run itself. A failed write of standard output (a full device, a
+// reader that went away) does not stop the work: it is remembered, so that the run can say so
+// at its end.
 #pragma once
 
 #include <string_view>
@@ -6,7 +9,10 @@
 namespace marvolen {
 
 void say(std::string_view text);
+void say_error(std::string_view text);
 // Flushes standard output; the modes end with this.
 void flush_output();
+// Whether anything written to standard output was lost.
+bool output_lost();
 
 }  // namespace marvolen

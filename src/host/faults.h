@@ -10,4 +10,11 @@ enum class FaultKind { open, read, write, flush, sync, close, tell, seek, rename
 // True when this call is the one that must fail.
 bool fault_hits(FaultKind kind);
 
+// Places where a test may hold the run, to change a list behind its back: between the copy
+// written whole and its rename over the list, and before a counter is written back.
+enum class PausePoint { before_replace, before_write_back };
+
+// Holds the run here when the test asked for it; returns at once otherwise.
+void fault_pause(PausePoint point);
+
 }  // namespace marvolen

@@ -1,9 +1,15 @@
 // MARVOLEN_FAULT=kind:N makes the N-th call of that kind fail (N from 1);
 // MARVOLEN_FAULT_REPORT=file receives, at exit, how many calls of each kind were made, one
 // "kind count" line each, so that a test knows which fault points a run reaches.
+// MARVOLEN_PAUSE=point:N (replace or write_back) holds the run the N-th time it comes there:
+// it makes the file "paused" in the directory MARVOLEN_PAUSE_DIR names, and goes on once the
+// test has made "go" there (or after a minute).
 #include "host/faults.h"
 
 #include <array>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +55,30 @@ FaultPlan& plan() {
 }
 
 }  // namespace
+
+void fault_pause(PausePoint point) {
+    static long arrivals[2] = {0, 0};
+    const char* request = std::getenv("MARVOLEN_PAUSE");
+    const char* dir = std::getenv("MARVOLEN_PAUSE_DIR");
+    if (request == nullptr || dir == nullptr) return;
+    const auto index = static_cast<std::size_t>(point);
+    const long arrival = ++arrivals[index];
+    std::string_view wanted = point == PausePoint::before_replace ? "replace:" : "write_back:";
+    std::string_view asked(request);
+    if (asked.substr(0, wanted.size()) != wanted) return;
+    if (std::strtol(request + wanted.size(), nullptr, 10) != arrival) return;
+
+    const std::string paused = std::string(dir) + "/paused";
+    const std::string go = std::string(dir) + "/go";
+    if (std::FILE* marker = std::fopen(paused.c_str(), "w")) std::fclose(marker);
+    for (int waited = 0; waited < 60000; waited += 5) {
+        if (std::FILE* signal = std::fopen(go.c_str(), "r")) {
+            std::fclose(signal);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 bool fault_hits(FaultKind kind) {
     FaultPlan& p = plan();

@@ -4,4 +4,6 @@ namespace marvolen {
 
 bool fault_hits(FaultKind) { return false; }
 
+void fault_pause(PausePoint) {}
+
 }  // namespace marvolen

@@ -14,22 +14,48 @@
 
 namespace marvolen::host {
 
-enum class OpenMode { read, update, write };
+enum class OpenMode { read, update };
 
-// What a rewritten list carries over from the old one: the permission bits on POSIX, the
-// hidden and system attributes on Windows.
-using PermissionBits = std::uint32_t;
+// What tells one state of a file from another: which file it is, its size, and when it was
+// last changed, to the host's full resolution.
+struct FileState {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    std::int64_t size = 0;
+    std::int64_t changed_ns = 0;
+    bool operator==(const FileState&) const = default;
+    bool same_file(const FileState& other) const {
+        return volume == other.volume && file == other.file;
+    }
+};
 
 // The host path for a DOS path, or nothing when its drive is not mapped (noted once per drive
 // on standard error). For a file to be created, a last part that matches nothing keeps its
 // spelling.
 std::optional<std::string> resolve(std::string_view dos_path);
 
-// A descriptor, or -1. Reading and update open only regular files (a link to one is followed);
-// a directory or device fails as a missing file does. `size`, when given, receives the file's
-// size as it was opened.
+// A descriptor, or -1. Only regular files open (a link to one is followed); a directory or
+// device fails as a missing file does. `size`, when given, receives the file's size as it was
+// opened.
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
               std::int64_t* size = nullptr);
+
+// A new file for the copy of the list open at `list_fd`, or -1. Whatever stood under the name
+// (a stale copy, a link, a second name of another file) is removed first and never written
+// through; the new file has the list's permission bits from its first byte, and its owner,
+// group and extended attributes (access lists included) where this account may set them.
+int create_copy(std::string_view dos_path, int list_fd, std::string* host_path);
+
+enum class LockResult { locked, busy, stopped };
+
+// Takes the exclusive lock of the whole file, which every run of the program takes on a list
+// it works on, and holds it until the descriptor is closed. Waits for a run that holds it up
+// to `seconds`, or until a stop signal comes.
+LockResult lock_file(int fd, int seconds);
+
+std::optional<FileState> file_state(int fd);
+// The state of the file a path names now (a link followed).
+std::optional<FileState> path_state(const std::string& host_path);
 
 // Each returns false (or -1) on failure; a short write is retried until done or failed.
 // Reads at `offset`; where the descriptor stands afterwards is not defined.
@@ -39,13 +65,14 @@ bool write_bytes(int fd, const char* bytes, std::size_t size);
 bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size);
 bool sync_file(int fd);
 bool close_file(int fd);
-std::optional<PermissionBits> permission_bits(int fd);
-bool set_permission_bits(int fd, PermissionBits bits);
 bool truncate_file(int fd, std::int64_t size);
 
 // Puts the complete copy in the place of the list in one step: the list's name (or, for a
 // link, the file it points to) never stands empty or missing. The copy must be closed.
 bool replace(const std::string& copy_host_path, const std::string& list_host_path);
+// Whether the list may stay open, and so locked, through that step. Some hosts refuse to
+// put a file in the place of one that is open.
+bool replace_keeps_list_open();
 
 // Removes a copy that is not needed; whether that worked changes nothing for the list.
 void remove_copy(const std::string& copy_host_path);

@@ -1,17 +1,24 @@
 #include "host/host_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 
+#include "host/contained_path.h"
 #include "host/faults.h"
+#include "host/stop_signal.h"
 
 namespace marvolen::host {
 namespace {
@@ -57,15 +64,13 @@ void note_unmapped_drive(char letter) {
 bool is_drive_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The path as written, on the host: slashes for backslashes, the drive's directory for its
-// letter. The first part is the mapped drive (or nothing), the second the rest of the path.
+// letter, and the rest kept inside it. The first part is the mapped drive with a slash behind
+// it (or nothing: the current directory), the second the rest of the path.
 std::optional<std::pair<std::string, std::string>> map_drive(std::string_view dos_path) {
-    std::string path(dos_path);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (path.size() < 2 || path[1] != ':' || !is_drive_letter(path[0]))
-        return std::pair{std::string(), path};
+    if (dos_path.size() < 2 || dos_path[1] != ':' || !is_drive_letter(dos_path[0]))
+        return std::pair{std::string(), contained_path(dos_path, '/')};
 
-    char letter = upper(path[0]);
+    char letter = upper(dos_path[0]);
     std::string variable = std::string("MARVOLEN_DRIVE_") + letter;
     // An empty mapping would put the drive at the host's root: it counts as none.
     const char* root = std::getenv(variable.c_str());
@@ -74,9 +79,8 @@ std::optional<std::pair<std::string, std::string>> map_drive(std::string_view do
         return std::nullopt;
     }
     std::string mapped = root;
-    path.erase(0, 2);
-    if (path.empty() || path.front() != '/') mapped += '/';
-    return std::pair{mapped, path};
+    if (mapped.back() != '/') mapped += '/';
+    return std::pair{mapped, contained_path(dos_path.substr(2), '/')};
 }
 
 }  // namespace
@@ -159,32 +163,98 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
     if (fault_hits(FaultKind::open)) return -1;
     const int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
     // A path that opens as written is the one the lookup below would find: each of its parts
-    // exists as written. Only the others are looked up part by part; a copy always is, so that
-    // it replaces a file whose name differs in case only.
-    if (mode != OpenMode::write) {
-        auto mapped = map_drive(dos_path);
-        if (!mapped) return -1;
-        std::string exact = mapped->first + mapped->second;
-        int fd = open_existing(exact.c_str(), flags);
-        if (fd >= 0) {
-            if (host_path != nullptr) *host_path = std::move(exact);
-            return keep_if_regular(fd, size);
-        }
+    // exists as written. Only the others are looked up part by part.
+    auto mapped = map_drive(dos_path);
+    if (!mapped) return -1;
+    std::string exact = mapped->first + mapped->second;
+    int fd = open_existing(exact.c_str(), flags);
+    if (fd >= 0) {
+        if (host_path != nullptr) *host_path = std::move(exact);
+        return keep_if_regular(fd, size);
     }
     auto path = resolve(dos_path);
     if (!path) return -1;
     if (host_path != nullptr) *host_path = *path;
-
-    if (mode == OpenMode::write) {
-        // A stale FILES.BAK that is a link must not redirect the copy into another file.
-        int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        int fd = ::open(path->c_str(), flags, 0666);
-        if (fd < 0 && errno == ELOOP && ::unlink(path->c_str()) == 0)
-            fd = ::open(path->c_str(), flags, 0666);
-        return keep_if_regular(fd, size);
-    }
-
     return keep_if_regular(open_existing(path->c_str(), flags), size);
+}
+
+// Owner and group first: a change of owner clears the set-id bits, which the bits then put
+// back. An account that may not give a file away keeps what it can and says nothing.
+static bool carry_attributes(int list_fd, int copy_fd, const struct stat& list) {
+    if (::fchown(copy_fd, list.st_uid, list.st_gid) != 0)
+        (void)!::fchown(copy_fd, static_cast<uid_t>(-1), list.st_gid);
+    if (::fchmod(copy_fd, list.st_mode & 07777) != 0) return false;
+    ssize_t size = ::flistxattr(list_fd, nullptr, 0);
+    if (size <= 0) return true;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::flistxattr(list_fd, names.data(), names.size());
+    if (size <= 0) return true;
+    names.resize(static_cast<std::size_t>(size));
+    std::string value;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char* name = names.c_str() + at;
+        ssize_t length = ::fgetxattr(list_fd, name, nullptr, 0);
+        if (length < 0) continue;
+        value.resize(static_cast<std::size_t>(length));
+        length = ::fgetxattr(list_fd, name, value.data(), value.size());
+        if (length < 0) continue;
+        (void)::fsetxattr(copy_fd, name, value.data(), static_cast<std::size_t>(length), 0);
+    }
+    return true;
+}
+
+int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) {
+    if (fault_hits(FaultKind::open)) return -1;
+    struct stat list;
+    if (::fstat(list_fd, &list) != 0) return -1;
+    auto path = resolve(dos_path);
+    if (!path) return -1;
+    if (host_path != nullptr) *host_path = *path;
+    // Only a file of its own: nothing that stood here is followed or written through.
+    ::unlink(path->c_str());
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path->c_str(), flags, list.st_mode & 0777);
+    fd = keep_if_regular(fd, nullptr);
+    if (fd < 0) return -1;
+    if (!carry_attributes(list_fd, fd, list)) {
+        ::close(fd);
+        ::unlink(path->c_str());
+        return -1;
+    }
+    return fd;
+}
+
+LockResult lock_file(int fd, int seconds) {
+    long waited_ms = 0;
+    long pause_ms = 1;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::locked;
+        if (errno != EWOULDBLOCK && errno != EINTR) return LockResult::busy;
+        if (stop_signal() != 0) return LockResult::stopped;
+        if (waited_ms >= seconds * 1000L) return LockResult::busy;
+        struct timespec pause{0, pause_ms * 1000000L};
+        ::nanosleep(&pause, nullptr);
+        waited_ms += pause_ms;
+        pause_ms = std::min(pause_ms * 2, 16L);
+    }
+}
+
+static FileState state_of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<FileState> file_state(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return state_of(st);
+}
+
+std::optional<FileState> path_state(const std::string& host_path) {
+    struct stat st;
+    if (::stat(host_path.c_str(), &st) != 0) return std::nullopt;
+    return state_of(st);
 }
 
 long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size) {
@@ -234,16 +304,6 @@ bool close_file(int fd) {
     return ::close(fd) == 0;
 }
 
-std::optional<PermissionBits> permission_bits(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return static_cast<PermissionBits>(st.st_mode & 07777);
-}
-
-bool set_permission_bits(int fd, PermissionBits bits) {
-    return ::fchmod(fd, static_cast<mode_t>(bits)) == 0;
-}
-
 bool truncate_file(int fd, std::int64_t size) {
     if (fault_hits(FaultKind::write)) return false;
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
@@ -279,9 +339,13 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
     return true;
 }
 
+bool replace_keeps_list_open() { return true; }
+
 void remove_copy(const std::string& copy_host_path) { ::unlink(copy_host_path.c_str()); }
 
-// A POSIX stream passes its bytes through as they are.
-void prepare_console() {}
+// A POSIX stream passes its bytes through as they are. A reader of standard output that goes
+// away (`marvolen | head`) must not kill the run in the middle of a list: the write fails
+// instead, and the run goes on.
+void prepare_console() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace marvolen::host

@@ -12,12 +12,15 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 
+#include "host/contained_path.h"
 #include "host/faults.h"
+#include "host/stop_signal.h"
 
 namespace marvolen::host {
 namespace {
@@ -79,28 +82,21 @@ std::wstring final_path(const std::wstring& path) {
 
 }  // namespace
 
-// Windows resolves DOS paths itself; nothing is mapped, so every drive can be reached.
-std::optional<std::string> resolve(std::string_view dos_path) { return std::string(dos_path); }
-
-int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
-              std::int64_t* size) {
-    if (fault_hits(FaultKind::open)) return -1;
-    if (host_path != nullptr) *host_path = std::string(dos_path);
-    std::wstring path = wide(dos_path);
-
-    DWORD access = GENERIC_READ;
-    DWORD disposition = OPEN_EXISTING;
-    int flags = _O_RDONLY;
-    if (mode == OpenMode::update) {
-        access = GENERIC_READ | GENERIC_WRITE;
-        flags = _O_RDWR;
+// Windows resolves DOS paths itself; nothing is mapped, so every drive can be reached. Only
+// the part behind the drive is kept inside it, as on every host.
+std::optional<std::string> resolve(std::string_view dos_path) {
+    if (dos_path.size() >= 2 && dos_path[1] == ':') {
+        std::string path(dos_path.substr(0, 2));
+        std::string_view rest = dos_path.substr(2);
+        if (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) path += '\\';
+        return path + contained_path(rest, '\\');
     }
-    if (mode == OpenMode::write) {
-        drop_stale_copy(path);
-        access = GENERIC_WRITE;
-        disposition = CREATE_ALWAYS;
-        flags = _O_WRONLY;
-    }
+    return contained_path(dos_path, '\\');
+}
+
+static int open_handle(const std::string& host_path, DWORD access, DWORD disposition, int flags,
+                       std::int64_t* size) {
+    std::wstring path = wide(host_path);
     HANDLE file = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
@@ -113,6 +109,88 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
     int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
     if (fd < 0) ::CloseHandle(file);
     return fd;
+}
+
+int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
+              std::int64_t* size) {
+    if (fault_hits(FaultKind::open)) return -1;
+    std::string path = *resolve(dos_path);
+    if (host_path != nullptr) *host_path = path;
+    if (mode == OpenMode::update)
+        return open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR, size);
+    return open_handle(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, size);
+}
+
+// What marks a list for the system is hidden and system: the copy gets them too.
+static bool carry_attributes(HANDLE list, HANDLE copy) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(list, &info)) return false;
+    const DWORD bits = info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    if (bits == 0) return true;
+    FILE_BASIC_INFO basic{};  // times left at zero stay as they are
+    basic.FileAttributes = bits;
+    return ::SetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) {
+    if (fault_hits(FaultKind::open)) return -1;
+    std::string path = *resolve(dos_path);
+    if (host_path != nullptr) *host_path = path;
+    drop_stale_copy(wide(path));
+    int fd = open_handle(path, GENERIC_WRITE, CREATE_NEW, _O_WRONLY, nullptr);
+    if (fd < 0) return -1;
+    if (!carry_attributes(handle_of(list_fd), handle_of(fd))) {
+        ::_close(fd);
+        drop_stale_copy(wide(path));
+        return -1;
+    }
+    return fd;
+}
+
+// The lock is one byte far beyond the end of any list: locks on Windows bar other handles
+// from the bytes they cover, and a list must stay readable and writable for the board's
+// other programs while a run works on it.
+LockResult lock_file(int fd, int seconds) {
+    OVERLAPPED place{};
+    place.Offset = 0;
+    place.OffsetHigh = 0x40000000;
+    long waited_ms = 0;
+    DWORD pause_ms = 1;
+    for (;;) {
+        if (::LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                         1, 0, &place))
+            return LockResult::locked;
+        if (stop_signal() != 0) return LockResult::stopped;
+        if (waited_ms >= seconds * 1000L) return LockResult::busy;
+        ::Sleep(pause_ms);
+        waited_ms += static_cast<long>(pause_ms);
+        pause_ms = std::min<DWORD>(pause_ms * 2, 16);
+    }
+}
+
+static std::optional<FileState> state_of(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
+    FileState state;
+    state.volume = info.dwVolumeSerialNumber;
+    state.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    state.size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    const std::int64_t ticks =
+        (static_cast<std::int64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime;
+    state.changed_ns = ticks * 100;
+    return state;
+}
+
+std::optional<FileState> file_state(int fd) { return state_of(handle_of(fd)); }
+
+std::optional<FileState> path_state(const std::string& host_path) {
+    HANDLE file = ::CreateFileW(wide(host_path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<FileState> state = state_of(file);
+    ::CloseHandle(file);
+    return state;
 }
 
 long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size) {
@@ -157,25 +235,6 @@ bool close_file(int fd) {
     return ::_close(fd) == 0;
 }
 
-// Windows has no permission bits; what marks a list for the system is hidden and system.
-std::optional<PermissionBits> permission_bits(int fd) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(handle_of(fd), &info)) return std::nullopt;
-    return static_cast<PermissionBits>(info.dwFileAttributes &
-                                       (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-}
-
-bool set_permission_bits(int fd, PermissionBits bits) {
-    HANDLE file = handle_of(fd);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(file, &info)) return false;
-    DWORD attributes = info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
-    if ((attributes | bits) == attributes) return true;
-    FILE_BASIC_INFO basic{};  // times left at zero stay as they are
-    basic.FileAttributes = attributes | bits;
-    return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
-}
-
 bool truncate_file(int fd, std::int64_t size) {
     if (fault_hits(FaultKind::write)) return false;
     FILE_END_OF_FILE_INFO end{};
@@ -192,6 +251,8 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
     return ::MoveFileExW(copy.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+bool replace_keeps_list_open() { return false; }
 
 void remove_copy(const std::string& copy_host_path) {
     ::DeleteFileW(wide(copy_host_path).c_str());

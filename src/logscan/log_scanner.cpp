@@ -1,6 +1,7 @@
 #include "logscan/log_scanner.h"
 
 #include "host/console.h"
+#include "host/stop_signal.h"
 #include "logscan/record_download.h"
 #include "logscan/request_paths.h"
 #include "text/messages.h"
@@ -87,6 +88,8 @@ ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& con
         if (log.read_piece(piece, kLogCapacity) != ReadResult::piece) break;
         if (scan_piece(piece, context) == ScanResult::request_list_missing)
             return ScanResult::request_list_missing;
+        // A stop signal ends the scan behind the downloads of this line.
+        if (host::stop_signal() != 0) return ScanResult::stopped;
     }
     say("\n\n");
     return ScanResult::finished;

@@ -10,10 +10,6 @@ namespace {
 
 constexpr long kDirectoryColumn = 19;
 
-void close_list(ListLookup& lookup) {
-    if (lookup.list_stream.is_open()) lookup.list_stream.close();
-}
-
 }  // namespace
 
 bool try_request_path(TextReader& request_list, std::string& piece, std::size_t name_at,
@@ -30,17 +26,15 @@ bool try_request_path(TextReader& request_list, std::string& piece, std::size_t 
     piece.insert(name_at, directory);
 
     build_list_paths(lookup, std::string_view(piece).substr(name_at));
-    if (find_entry(lookup) == FindResult::not_found) {
-        close_list(lookup);
+    ListCount counted = count_download(lookup, context.format);
+    if (counted == ListCount::not_found) {
         std::string name = piece.substr(name_at);
         drop_front(name, static_cast<long>(directory.size()));
         trim_right(trim_left(name));
         piece.replace(name_at, std::string::npos, name);
         return true;
     }
-    CountResult counted = bump_counter(lookup, context.format);
-    close_list(lookup);
-    return counted != CountResult::counted;
+    return counted != ListCount::counted;
 }
 
 SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanContext& context) {

@@ -10,11 +10,11 @@ CopyWriter::~CopyWriter() {
     if (fd_ >= 0) close();
 }
 
-bool CopyWriter::open(std::string_view dos_path) {
+bool CopyWriter::open(std::string_view dos_path, const TextReader& list) {
     if (fd_ >= 0) close();
     out_size_ = 0;
     write_failed_ = false;
-    fd_ = host::open_file(dos_path, host::OpenMode::write, &host_path_);
+    fd_ = host::create_copy(dos_path, list.descriptor(), &host_path_);
     return fd_ >= 0;
 }
 
@@ -90,10 +90,6 @@ void CopyWriter::make_room(std::size_t more) {
 bool CopyWriter::sync() {
     if (!flush()) return false;
     return host::sync_file(fd_);
-}
-
-bool CopyWriter::set_permission_bits(host::PermissionBits bits) {
-    return fd_ >= 0 && host::set_permission_bits(fd_, bits);
 }
 
 bool CopyWriter::close() {

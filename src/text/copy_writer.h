@@ -11,6 +11,7 @@
 
 #include "host/host_files.h"
 #include "text/line_end.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 
@@ -21,8 +22,9 @@ public:
     CopyWriter& operator=(const CopyWriter&) = delete;
     ~CopyWriter();
 
-    // Creates the file, or empties the one there.
-    bool open(std::string_view dos_path);
+    // Creates the copy of `list` as a new file: whatever stood under the name goes first, and
+    // the copy has the list's permission bits, owner and attributes from its first byte.
+    bool open(std::string_view dos_path, const TextReader& list);
     bool is_open() const { return fd_ >= 0; }
     const std::string& host_path() const { return host_path_; }
 
@@ -51,7 +53,6 @@ public:
 
     bool flush();
     bool sync();
-    bool set_permission_bits(host::PermissionBits bits);
     // Closes; false when buffered data could not be written or the close failed.
     bool close();
 

@@ -48,4 +48,14 @@ inline std::string reading_log(std::string_view name) {
     return "Lezen van : " + std::string(name) + "\n\n";
 }
 
+// On standard error: a list that another run held for too long.
+inline std::string list_locked(std::string_view path, int seconds) {
+    return "marvolen: " + std::string(path) + " is bezet door een andere run; na " +
+           std::to_string(seconds) + " seconden overgeslagen\n";
+}
+
+// On standard error, at the end of a run whose standard output could not be written.
+inline constexpr std::string_view kOutputLost =
+    "marvolen: de uitvoer kon niet geschreven worden; het werk is wel gedaan\n";
+
 }  // namespace marvolen::messages

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "host/console.h"
 #include "host/faults.h"
+#include "text/messages.h"
 #include "text/byte_scan.h"
 
 namespace marvolen {
@@ -32,6 +34,8 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     last_end_ = other.last_end_;
     copied_piece_ = std::move(other.copied_piece_);
     ctrl_z_offset_ = other.ctrl_z_offset_;
+    opened_state_ = other.opened_state_;
+    locked_out_ = other.locked_out_;
     return *this;
 }
 
@@ -39,26 +43,59 @@ TextReader::~TextReader() {
     if (fd_ >= 0) close();
 }
 
+// The lock is taken on the file the name stood for when it was opened; another run may have
+// put a new list in its place meanwhile, which is then opened and locked in turn.
+bool TextReader::open_locked(std::string_view dos_path, std::int64_t& size) {
+    constexpr int kLockSeconds = 60;
+    constexpr int kAttempts = 20;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        fd_ = host::open_file(dos_path, host::OpenMode::update, &host_path_, &size);
+        if (fd_ < 0) return false;
+        host::LockResult lock = host::lock_file(fd_, kLockSeconds);
+        if (lock != host::LockResult::locked) {
+            close();
+            locked_out_ = lock == host::LockResult::busy;
+            if (locked_out_) say_error(messages::list_locked(dos_path, kLockSeconds));
+            return false;
+        }
+        auto mine = host::file_state(fd_);
+        auto named = host::path_state(host_path_);
+        if (mine && named && mine->same_file(*named)) {
+            size = mine->size;
+            return true;
+        }
+        close();
+    }
+    return false;
+}
+
 bool TextReader::open(std::string_view dos_path, Mode mode) {
     if (fd_ >= 0) close();
     *this = TextReader();
     std::int64_t size = 0;
-    const auto host_mode = mode == Mode::read ? host::OpenMode::read : host::OpenMode::update;
-    fd_ = host::open_file(dos_path, host_mode, &host_path_, &size);
-    if (fd_ < 0) return false;
     mode_ = mode;
-    if (mode != Mode::update) return true;
+    if (mode == Mode::read) {
+        fd_ = host::open_file(dos_path, host::OpenMode::read, &host_path_, &size);
+        return fd_ >= 0;
+    }
+    if (!open_locked(dos_path, size)) return false;
 
     // A DOS editor may have left a Ctrl-Z as the last byte; updating the file drops it.
     char last = 0;
     bool ok = true;
     if (size > 0) ok = host::read_bytes_at(fd_, size - 1, &last, 1) == 1;
     if (ok && size > 0 && last == kCtrlZ) ok = host::truncate_file(fd_, size - 1);
-    if (!ok) {
-        host::close_file(fd_);
-        fd_ = -1;
+    if (ok) opened_state_ = host::file_state(fd_);
+    if (!ok || !opened_state_) {
+        close();
+        return false;
     }
-    return ok;
+    return true;
+}
+
+bool TextReader::unchanged() const {
+    if (fd_ < 0 || !opened_state_) return false;
+    return host::file_state(fd_) == opened_state_ && host::path_state(host_path_) == opened_state_;
 }
 
 // Keeps what is not consumed yet and reads the next block right behind it. The block goes to a
@@ -203,6 +240,7 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
     if (end == LineEnd::lf) bytes += '\n';
     const std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
     if (!host::write_bytes_at(fd_, at, bytes.data(), bytes.size())) return false;
+    opened_state_ = host::file_state(fd_);
     in_offset_ = at + static_cast<std::int64_t>(bytes.size());
     in_size_ = 0;
     in_at_ = 0;
@@ -210,14 +248,17 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
     return true;
 }
 
+bool TextReader::holds_at(std::int64_t offset, std::string_view bytes) {
+    std::string found(bytes.size(), '\0');
+    if (fd_ < 0) return false;
+    return host::read_bytes_at(fd_, offset, found.data(), found.size()) ==
+               static_cast<long>(bytes.size()) &&
+           found == bytes;
+}
+
 long TextReader::read_raw_at(std::int64_t offset, char* into, std::size_t size) {
     if (fd_ < 0) return -1;
     return host::read_bytes_at(fd_, offset, into, size);
-}
-
-std::optional<host::PermissionBits> TextReader::permission_bits() const {
-    if (fd_ < 0) return std::nullopt;
-    return host::permission_bits(fd_);
 }
 
 bool TextReader::close() {

@@ -28,10 +28,18 @@ public:
     TextReader& operator=(TextReader&& other) noexcept;
     ~TextReader();
 
-    // Opening for update drops a Ctrl-Z that stands as the very last byte of the file.
+    // Opening for update locks the file for this run (waiting up to a minute for another run
+    // that holds it) and drops a Ctrl-Z that stands as the very last byte of the file.
     bool open(std::string_view dos_path, Mode mode);
     bool is_open() const { return fd_ >= 0; }
     const std::string& host_path() const { return host_path_; }
+    // After a failed open for update: another run held the lock too long.
+    bool locked_out() const { return locked_out_; }
+    // Opened for update: whether the file under the name is still the one opened, as it was
+    // opened (no other program wrote it since), or as this reader last wrote it.
+    bool unchanged() const;
+    // The descriptor, for the copy that takes over the file's attributes.
+    int descriptor() const { return fd_; }
 
     // At most capacity - 1 characters, up to and including the next "\n".
     ReadResult read_piece(std::string& piece, std::size_t capacity);
@@ -53,14 +61,17 @@ public:
     long read_raw_at(std::int64_t offset, char* into, std::size_t size);
     bool seek(std::int64_t offset);
 
+    // Whether the file holds `bytes` at `offset`, as they are on disk.
+    bool holds_at(std::int64_t offset, std::string_view bytes);
+
     // Opened for update: writes a piece back at the stream's position, its characters and then
     // the line end it had on disk, in one write.
     bool write_line_as_read(std::string_view piece, LineEnd end);
 
-    std::optional<host::PermissionBits> permission_bits() const;
     bool close();
 
 private:
+    bool open_locked(std::string_view dos_path, std::int64_t& size);
     bool fill();
 
     int fd_ = -1;
@@ -77,6 +88,8 @@ private:
     LineEnd last_end_ = LineEnd::none;
     std::string copied_piece_;  // what read_piece_view hands out when it must copy
     std::optional<std::int64_t> ctrl_z_offset_;
+    std::optional<host::FileState> opened_state_;
+    bool locked_out_ = false;
 };
 
 }  // namespace marvolen

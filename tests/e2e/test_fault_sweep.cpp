@@ -118,9 +118,14 @@ const std::string kRewriteFailed(messages::kRewriteFailed);
 const std::string kRenameFailed(messages::kRenameFailed);
 
 // An entry with a counter: the list not opened or not read (nothing printed), or its offset,
-// the seek or the write failing. The list stays as it was in every case.
-std::vector<Variant> in_place_failures() {
-    return {{"", {}}, {kTellFailed, {}}, {kSeekFailed, {}}, {kRewriteFailed, {}}};
+// the seek or the write failing; the list stays as it was then. A failed close after the write
+// is reported the same way, with the line already written.
+std::vector<Variant> in_place_failures(const std::string& list, const std::string& list_after) {
+    return {{"", {}},
+            {kTellFailed, {}},
+            {kSeekFailed, {}},
+            {kRewriteFailed, {}},
+            {kRewriteFailed, {{list, holds(list_after)}}}};
 }
 
 // An entry without a counter: the lookup's failures, then those of the rewrite through the copy.
@@ -269,9 +274,12 @@ Board in_place_board() {
     Download bar{
         "BAR.ZIP      [13] Bar tool\n", "FILES/A/FILES.BBS",
         dos({"FOO.ZIP      [07] Foo program", " more about foo", "BAR.ZIP      [13] Bar tool"}),
-        in_place_failures()};
+        in_place_failures("FILES/A/FILES.BBS",
+                          dos({"FOO.ZIP      [07] Foo program", " more about foo",
+                               "BAR.ZIP      [13] Bar tool"}))};
     Download zap{"ZAP.LZH      [42] Zapper\n", "FILES/B/FILES.BBS",
-                 dos({"ZAP.LZH      [42] Zapper"}), in_place_failures()};
+                 dos({"ZAP.LZH      [42] Zapper"}),
+                 in_place_failures("FILES/B/FILES.BBS", dos({"ZAP.LZH      [42] Zapper"}))};
     b.segments = {startup(), scanned_log("LOG1.TXT", {bar}), scanned_log("LOG2.TXT", {zap})};
     return b;
 }
@@ -315,7 +323,7 @@ Board request_path_board() {
         {"FILES/B/FILES.BBS", dos({"ZAP.LZH      [41] Zapper"})},
     };
     std::string b_after = dos({"ZAP.LZH      [42] Zapper"});
-    std::vector<Variant> failures = in_place_failures();
+    std::vector<Variant> failures = in_place_failures("FILES/B/FILES.BBS", b_after);
     // The first directory's offset failing only passes it over: the second still counts.
     failures.push_back(
         {kTellFailed + "ZAP.LZH      [42] Zapper\n", {{"FILES/B/FILES.BBS", holds(b_after)}}});

@@ -48,8 +48,15 @@ protected:
     void SetUp() override {
         if (GetParam() > best_scan_level()) GTEST_SKIP() << "this processor lacks the level";
         ASSERT_EQ(set_scan_level(GetParam()), GetParam());
+        old_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(scratch_.root());
     }
-    void TearDown() override { set_scan_level(best_scan_level()); }
+    void TearDown() override {
+        set_scan_level(best_scan_level());
+        if (!old_dir_.empty()) std::filesystem::current_path(old_dir_);
+    }
+
+    std::filesystem::path old_dir_;
 
     testing_support::ScratchDir scratch_;
 };
@@ -80,7 +87,7 @@ std::vector<Piece> pieces_of(const std::string& path, bool as_views) {
 
 // Pieces read at this level, as copies and as views, are the pieces of the scalar reader.
 TEST_P(ByteScanLevels, PiecesAgreeWithTheScalarReader) {
-    std::string path = scratch_.path("FILES.BBS");
+    std::string path = "FILES.BBS";
     std::mt19937 random(20261222);
     for (int round = 0; round < 60; ++round) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << random_list(random);

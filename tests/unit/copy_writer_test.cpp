@@ -9,26 +9,39 @@
 
 #include "scratch_dir.h"
 #include "text/copy_writer.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using CopyWriterTest = testing_support::ScratchTest;
+// A copy is always the copy of a list: it takes over the list's attributes.
+class CopyWriterTest : public testing_support::ScratchTest {
+protected:
+    const TextReader& list() {
+        if (!list_.is_open()) {
+            put("FILES.BBS", "");
+            EXPECT_TRUE(list_.open(path("FILES.BBS"), TextReader::Mode::update));
+        }
+        return list_;
+    }
+
+    TextReader list_;
+};
 using testing_support::shown;
 
 TEST_F(CopyWriterTest, WriteTurnsLineEndsIntoCrLf) {
     put("FILES.BAK", "an older and longer content\r\n");
     CopyWriter file;
-    ASSERT_TRUE(file.open(path("FILES.BAK")));
+    ASSERT_TRUE(file.open(path("FILES.BAK"), list()));
     EXPECT_TRUE(file.write("a\nb\n"));
     EXPECT_TRUE(file.write("\nc"));
     EXPECT_TRUE(file.write("x\ry\0z\n"s));
     EXPECT_TRUE(file.close());
     EXPECT_EQ(shown(bytes_of("FILES.BAK")), shown("a\r\nb\r\n\r\ncx\ry\0z\r\n"s));
 
-    ASSERT_TRUE(file.open(path("NEW.TXT")));
+    ASSERT_TRUE(file.open(path("NEW.TXT"), list()));
     EXPECT_TRUE(file.close());
     EXPECT_EQ(bytes_of("NEW.TXT"), "");
 }
@@ -37,7 +50,7 @@ TEST_F(CopyWriterTest, WriteTurnsLineEndsIntoCrLf) {
 // the one stream of what was written, in order, with every line end as CR LF.
 TEST_F(CopyWriterTest, WritesOfEverySizeMakeOneStreamAcrossBlocks) {
     CopyWriter file;
-    ASSERT_TRUE(file.open(path("FILES.BAK")));
+    ASSERT_TRUE(file.open(path("FILES.BAK"), list()));
     std::string expected;
     std::uint32_t state = 7;
     auto next = [&state] { return state = state * 1103515245u + 12345u; };
@@ -70,10 +83,40 @@ TEST_F(CopyWriterTest, WritesOfEverySizeMakeOneStreamAcrossBlocks) {
     EXPECT_TRUE(written == expected);
 }
 
+// Whatever stood under the copy's name goes; nothing behind it is written through.
+TEST_F(CopyWriterTest, TheCopyIsAFileOfItsOwn) {
+    put("OTHER.TXT", "keep\r\n");
+    fs::create_hard_link(root() / "OTHER.TXT", root() / "HARD.BAK");
+    fs::create_symlink(root() / "OTHER.TXT", root() / "LINK.BAK");
+    for (std::string_view name : {"HARD.BAK", "LINK.BAK"}) {
+        SCOPED_TRACE(name);
+        CopyWriter file;
+        ASSERT_TRUE(file.open(path(name), list()));
+        EXPECT_TRUE(file.write("new\n"));
+        EXPECT_TRUE(file.close());
+        EXPECT_FALSE(fs::is_symlink(root() / name));
+        EXPECT_EQ(fs::hard_link_count(root() / name), 1u);
+        EXPECT_EQ(bytes_of(name), "new\r\n");
+    }
+    EXPECT_EQ(bytes_of("OTHER.TXT"), "keep\r\n");
+}
+
+// The copy has the list's permission bits from the start, whatever the umask lets through.
+TEST_F(CopyWriterTest, TheCopyHasTheListsBitsFromItsFirstByte) {
+    put("PRIVATE.BBS", "x\r\n");
+    fs::permissions(root() / "PRIVATE.BBS", fs::perms::owner_read | fs::perms::owner_write);
+    TextReader source;
+    ASSERT_TRUE(source.open(path("PRIVATE.BBS"), TextReader::Mode::update));
+    CopyWriter file;
+    ASSERT_TRUE(file.open(path("PRIVATE.BAK"), source));
+    EXPECT_EQ(fs::status(root() / "PRIVATE.BAK").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(CopyWriterTest, NeverWritesIntoADirectory) {
     fs::create_directory(root() / "AREA");
     CopyWriter file;
-    EXPECT_FALSE(file.open(path("AREA")));
+    EXPECT_FALSE(file.open(path("AREA"), list()));
     EXPECT_TRUE(fs::is_directory(root() / "AREA"));
 }
 

@@ -26,7 +26,10 @@ protected:
         ScratchTest::SetUp();
         ::setenv("MARVOLEN_DRIVE_C", root().c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("MARVOLEN_DRIVE_C"); }
+    void TearDown() override {
+        ::unsetenv("MARVOLEN_DRIVE_C");
+        ScratchTest::TearDown();
+    }
 
     std::string bytes_of(const std::string& host_path) const {
         std::ifstream in(host_path, std::ios::binary);
@@ -100,9 +103,12 @@ TEST_F(HostFilesTest, UnmappedDriveIsNotedOncePerDrive) {
 
 TEST_F(HostFilesTest, WriteCreatesTheNameAsWritten) {
     put("area/files.bbs", "");
-    int fd = host::open_file("C:\\AREA\\FILES.BAK", host::OpenMode::write, nullptr);
+    int list = host::open_file("C:\\AREA\\FILES.BBS", host::OpenMode::read, nullptr);
+    ASSERT_GE(list, 0);
+    int fd = host::create_copy("C:\\AREA\\FILES.BAK", list, nullptr);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(host::close_file(fd));
+    EXPECT_TRUE(host::close_file(list));
     EXPECT_TRUE(fs::is_regular_file(host("area/FILES.BAK")));
 }
 

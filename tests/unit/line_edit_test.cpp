@@ -8,10 +8,13 @@
 #include <string_view>
 
 #include "filelist/line_edit.h"
+#include "text/text_reader.h"
 #include "scratch_dir.h"
 
 namespace marvolen {
 namespace {
+
+using LineEditTest = testing_support::ScratchTest;
 
 struct EditCase {
     std::string_view line;
@@ -35,38 +38,40 @@ const EditCase kEdits[] = {
 };
 
 // A line keeps the line end it had on disk; one that had none and is given one gets CR LF.
-TEST(LineEdit, KeepsTheLineEndOnDisk) {
-    testing_support::ScratchDir scratch;
-    ASSERT_TRUE(scratch.ready());
+TEST_F(LineEditTest, KeepsTheLineEndOnDisk) {
+    put("FILES.BBS", "");
+    TextReader list;
+    ASSERT_TRUE(list.open(path("FILES.BBS"), TextReader::Mode::update));
     CopyWriter copy;
-    ASSERT_TRUE(copy.open(scratch.path("FILES.BAK")));
+    ASSERT_TRUE(copy.open(path("FILES.BAK"), list));
     EXPECT_TRUE(write_edited(copy, "BAR.ZIP      Spel\n", LineEnd::lf, {13, 0, "[00] "}));
     EXPECT_TRUE(write_piece(copy, "Vrij\n", LineEnd::lf));
     EXPECT_TRUE(write_edited(copy, "BAZ.ZIP\n", LineEnd::lf, {7, 0, "      [00] G", true}));
     EXPECT_TRUE(write_edited(copy, "QUX.ZIP", LineEnd::none, {7, 0, "      [00] G", true}));
     EXPECT_TRUE(copy.close());
-    EXPECT_EQ(testing_support::shown(scratch.bytes_of("FILES.BAK")),
+    EXPECT_EQ(testing_support::shown(bytes_of("FILES.BAK")),
               testing_support::shown("BAR.ZIP      [00] Spel\nVrij\nBAZ.ZIP      [00] G\n"
                                      "QUX.ZIP      [00] G\r\n"));
 }
 
-TEST(LineEdit, InMemoryAndOnDiskAgree) {
-    testing_support::ScratchDir scratch;
-    ASSERT_TRUE(scratch.ready());
+TEST_F(LineEditTest, InMemoryAndOnDiskAgree) {
+    put("FILES.BBS", "");
+    TextReader list;
+    ASSERT_TRUE(list.open(path("FILES.BBS"), TextReader::Mode::update));
     for (const auto& c : kEdits) {
         std::string edited = "left over";
         apply_edit(c.line, c.edit, edited);
         EXPECT_EQ(edited, c.edited) << "line '" << c.line << "'";
 
         CopyWriter copy;
-        ASSERT_TRUE(copy.open(scratch.path("FILES.BAK")));
+        ASSERT_TRUE(copy.open(path("FILES.BAK"), list));
         const LineEnd end = split_line_end(c.line).ends_line ? LineEnd::crlf : LineEnd::none;
         EXPECT_TRUE(write_edited(copy, c.line, end, c.edit));
         EXPECT_TRUE(write_piece(copy, c.line, end));
         EXPECT_TRUE(copy.close());
         std::string expected(c.on_disk);
         for (char ch : c.line) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        EXPECT_EQ(scratch.bytes_of("FILES.BAK"), expected) << "line '" << c.line << "'";
+        EXPECT_EQ(bytes_of("FILES.BAK"), expected) << "line '" << c.line << "'";
     }
 }
 

@@ -62,17 +62,25 @@ inline std::string shown(std::string_view text) {
     return out;
 }
 
-// A test fixture that works in its own scratch directory.
+// A test fixture that works in its own scratch directory, which is the current directory
+// meanwhile: the program's paths are DOS paths, and one without a drive is relative to it.
 class ScratchTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(scratch_.ready()) << "no scratch directory"; }
+    void SetUp() override {
+        ASSERT_TRUE(scratch_.ready()) << "no scratch directory";
+        old_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(scratch_.root());
+    }
+    void TearDown() override { std::filesystem::current_path(old_dir_); }
 
-    std::string path(std::string_view name) const { return scratch_.path(name); }
+    // The DOS path of `name` in the scratch directory.
+    std::string path(std::string_view name) const { return std::string(name); }
     void put(std::string_view name, std::string_view bytes) const { scratch_.put(name, bytes); }
     std::string bytes_of(std::string_view name) const { return scratch_.bytes_of(name); }
     const std::filesystem::path& root() const { return scratch_.root(); }
 
     ScratchDir scratch_;
+    std::filesystem::path old_dir_;
 };
 
 }  // namespace marvolen::testing_support

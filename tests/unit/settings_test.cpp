@@ -16,19 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// marvolen.ctl is read from the current directory: the test works in its scratch directory.
+// marvolen.ctl is read from the current directory: the scratch directory.
 class SettingsTest : public testing_support::ScratchTest {
 protected:
-    void SetUp() override {
-        ScratchTest::SetUp();
-        old_dir_ = fs::current_path();
-        fs::current_path(root());
-    }
-    void TearDown() override { fs::current_path(old_dir_); }
-
     void write_ctl(const std::string& bytes) const { put("marvolen.ctl", bytes); }
-
-    fs::path old_dir_;
 };
 
 // What a case expects: the values, and the templates written out by hand.
