@@ -79,10 +79,14 @@ ListCount count_download(ListLookup& lookup, const CounterFormat& format) {
         CountResult counted = bump_counter(lookup, format);
         if (counted != CountResult::list_changed) {
             outcome = counted == CountResult::counted ? ListCount::counted : ListCount::not_counted;
+            if (outcome == ListCount::not_counted) lookup.miss = Miss::failed;
             break;
         }
         lookup.list_stream.close();
-        if (attempt + 1 == kAttempts) say(messages::kRewriteFailed);
+        if (attempt + 1 == kAttempts) {
+            say(messages::kRewriteFailed);
+            lookup.miss = Miss::failed;
+        }
     }
     if (lookup.list_stream.is_open()) lookup.list_stream.close();
     return outcome;

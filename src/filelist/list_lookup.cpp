@@ -5,6 +5,7 @@
 #include "filelist/line_edit.h"
 #include "filelist/list_paths.h"
 #include "host/console.h"
+#include "host/host_files.h"
 #include "text/dos_path.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
@@ -29,15 +30,31 @@ static bool is_blank(std::string_view key) {
     return std::all_of(key.begin(), key.end(), is_white);
 }
 
+static Miss miss_of_open(const TextReader& list) {
+    if (list.locked_out()) return Miss::locked;
+    switch (host::last_open_error()) {
+    case host::OpenError::drive_unmapped: return Miss::drive_unmapped;
+    case host::OpenError::denied: return Miss::not_writable;
+    case host::OpenError::none:
+    case host::OpenError::missing:
+    case host::OpenError::not_a_file: break;
+    }
+    return Miss::no_list;
+}
+
 FindResult find_entry(ListLookup& lookup) {
+    lookup.miss = Miss::not_in_list;
     if (is_blank(lookup.search_key)) return FindResult::not_found;
-    if (!lookup.list_stream.open(lookup.list_path, TextReader::Mode::update))
+    if (!lookup.list_stream.open(lookup.list_path, TextReader::Mode::update)) {
+        lookup.miss = miss_of_open(lookup.list_stream);
         return FindResult::not_found;
+    }
 
     // The offset of every piece is known from the reader; only its own position is asked for,
     // and its failure reported, once per lookup.
     if (!lookup.list_stream.tell()) {
         say(messages::kTellFailed);
+        lookup.miss = Miss::failed;
         return FindResult::not_found;
     }
     TextReader& list = lookup.list_stream;
@@ -56,6 +73,7 @@ FindResult find_entry(ListLookup& lookup) {
         lookup.line_offset = offset;
         lookup.key_index = 0;
         lookup.line_end = list.last_line_end();
+        lookup.miss = Miss::none;
         return FindResult::found;
     }
     return FindResult::not_found;

@@ -11,6 +11,9 @@
 namespace marvolen {
 
 
+// Why a download was not counted, for the reports of a verbose run.
+enum class Miss { none, no_list, drive_unmapped, not_writable, locked, not_in_list, failed };
+
 // What the lookup, the increment and the insertion share for the list being worked on.
 struct ListLookup {
     std::string search_key;   // name and extension as the path split yields them
@@ -21,6 +24,7 @@ struct ListLookup {
     std::int64_t line_offset = 0;
     std::size_t key_index = 0;             // where the name column begins: the line's start
     LineEnd line_end = LineEnd::none;      // how current_line ended on disk
+    Miss miss = Miss::none;                // why the last download was not counted
 };
 
 enum class FindResult { found, not_found };

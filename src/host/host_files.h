@@ -34,6 +34,10 @@ struct FileState {
 // spelling.
 std::optional<std::string> resolve(std::string_view dos_path);
 
+// Why the last open_file or create_copy failed, for the reports of a verbose run.
+enum class OpenError { none, missing, denied, not_a_file, drive_unmapped };
+OpenError last_open_error();
+
 // A descriptor, or -1. Only regular files open (a link to one is followed); a directory or
 // device fails as a missing file does. `size`, when given, receives the file's size as it was
 // opened.

@@ -123,13 +123,28 @@ std::optional<std::string> resolve(std::string_view dos_path) {
 // open. The flag means nothing to a regular file, so it is left as it is (one system call less
 // for every list a night's run opens); should a host ever refuse a read or write for it, the
 // descriptor is made blocking then and the call repeated.
+static OpenError g_open_error = OpenError::none;
+
+OpenError last_open_error() { return g_open_error; }
+
+static OpenError error_of(int error) {
+    if (error == EACCES || error == EPERM || error == EROFS) return OpenError::denied;
+    if (error == EISDIR || error == ENXIO || error == ELOOP) return OpenError::not_a_file;
+    return OpenError::missing;
+}
+
 static int keep_if_regular(int fd, std::int64_t* size) {
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        g_open_error = error_of(errno);
+        return -1;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        g_open_error = OpenError::not_a_file;
         return -1;
     }
+    g_open_error = OpenError::none;
     if (size != nullptr) *size = static_cast<std::int64_t>(st.st_size);
     return fd;
 }
@@ -160,12 +175,16 @@ static int open_existing(const char* path, int flags) {
 
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
               std::int64_t* size) {
+    g_open_error = OpenError::missing;
     if (fault_hits(FaultKind::open)) return -1;
     const int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
     // A path that opens as written is the one the lookup below would find: each of its parts
     // exists as written. Only the others are looked up part by part.
     auto mapped = map_drive(dos_path);
-    if (!mapped) return -1;
+    if (!mapped) {
+        g_open_error = OpenError::drive_unmapped;
+        return -1;
+    }
     std::string exact = mapped->first + mapped->second;
     int fd = open_existing(exact.c_str(), flags);
     if (fd >= 0) {
@@ -204,11 +223,15 @@ static bool carry_attributes(int list_fd, int copy_fd, const struct stat& list) 
 }
 
 int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) {
+    g_open_error = OpenError::missing;
     if (fault_hits(FaultKind::open)) return -1;
     struct stat list;
     if (::fstat(list_fd, &list) != 0) return -1;
     auto path = resolve(dos_path);
-    if (!path) return -1;
+    if (!path) {
+        g_open_error = OpenError::drive_unmapped;
+        return -1;
+    }
     if (host_path != nullptr) *host_path = *path;
     // Only a file of its own: nothing that stood here is followed or written through.
     ::unlink(path->c_str());

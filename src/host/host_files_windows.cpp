@@ -94,15 +94,27 @@ std::optional<std::string> resolve(std::string_view dos_path) {
     return contained_path(dos_path, '\\');
 }
 
+static OpenError g_open_error = OpenError::none;
+
+OpenError last_open_error() { return g_open_error; }
+
 static int open_handle(const std::string& host_path, DWORD access, DWORD disposition, int flags,
                        std::int64_t* size) {
     std::wstring path = wide(host_path);
     HANDLE file = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        g_open_error = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
+                           ? OpenError::denied
+                           : OpenError::missing;
+        return -1;
+    }
+    g_open_error = OpenError::none;
     LARGE_INTEGER bytes;
     if (!is_regular(file) || (size != nullptr && !::GetFileSizeEx(file, &bytes))) {
         ::CloseHandle(file);
+        g_open_error = OpenError::not_a_file;
         return -1;
     }
     if (size != nullptr) *size = static_cast<std::int64_t>(bytes.QuadPart);
@@ -113,6 +125,7 @@ static int open_handle(const std::string& host_path, DWORD access, DWORD disposi
 
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
               std::int64_t* size) {
+    g_open_error = OpenError::missing;
     if (fault_hits(FaultKind::open)) return -1;
     std::string path = *resolve(dos_path);
     if (host_path != nullptr) *host_path = path;
