@@ -2,13 +2,16 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/log_mode.h"
+#include "app/options.h"
 #include "app/settings.h"
 #include "app/version.h"
 #include "bulk/area_walk.h"
 #include "filelist/list_lookup.h"
 #include "host/console.h"
+#include "host/dry_run.h"
 #include "host/faults.h"
 #include "host/host_files.h"
 #include "host/stop_signal.h"
@@ -64,8 +67,46 @@ ExitCode run_bulk_mode(WalkStatus (*mode)(std::string_view, const CounterFormat&
     return ExitCode::ok;
 }
 
+constexpr int kUsageError = 2;
+
+// At the end of a dry run: what the real run would have changed.
+void report_dry_run() {
+    long lists = 0;
+    long lines = 0;
+    for (const host::WouldChange& change : host::would_change()) {
+        say_error(messages::would_change(change.dos_path, change.lines));
+        ++lists;
+        lines += change.lines;
+    }
+    say_error(messages::would_change_total(lists, lines));
+}
+
+ExitCode run_mode(const Options& options, const Settings& settings, ListLookup& lookup) {
+    switch (options.mode) {
+    case RunMode::all: return run_bulk_mode(add_all_counters, settings);
+    case RunMode::strip: return run_bulk_mode(strip_counters, settings);
+    case RunMode::log: break;
+    }
+    return run_log_mode(settings, options, lookup);
+}
+
 int run(int argc, char** argv) {
     host::prepare_console();
+    // The command line is looked at before anything is read or written.
+    ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.ok) {
+        say_error(parsed.error);
+        return kUsageError;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        say(help_text());
+        return 0;
+    }
+    if (options.version) {
+        say(version_text(kVersion));
+        return 0;
+    }
     host::watch_stop_signals();
     ListLookup lookup;
     if (!obtain_working_storage(lookup)) {
@@ -77,14 +118,16 @@ int run(int argc, char** argv) {
     if (report_settings_failure(read_settings(settings))) return static_cast<int>(ExitCode::failure);
     print_banner();
 
-    std::string_view mode = argc > 1 ? argv[1] : "";
-    ExitCode code;
-    if (equals_ignoring_case(mode, "all"))
-        code = run_bulk_mode(add_all_counters, settings);
-    else if (equals_ignoring_case(mode, "strip"))
-        code = run_bulk_mode(strip_counters, settings);
-    else
-        code = run_log_mode(settings, lookup);
+    if (options.dry_run && !host::start_dry_run()) {
+        say_error(messages::kDryRunUnavailable);
+        return static_cast<int>(ExitCode::failure);
+    }
+    ExitCode code = run_mode(options, settings, lookup);
+    if (options.dry_run) {
+        flush_output();
+        report_dry_run();
+        host::end_dry_run();
+    }
     if (int signal_number = host::stop_signal()) return 128 + signal_number;
     return static_cast<int>(code);
 }

@@ -30,19 +30,33 @@ SettingsResult read_settings(Settings& settings) {
     TextReader file;
     if (!file.open(kSettingsFile, TextReader::Mode::read)) return {SettingsStatus::not_found};
 
+    // A line that does not fit one read would give its rest as the next value and shift every
+    // later one: it is refused, and the rest of it passed over.
     std::array<std::string, kSettingsLines> values;
-    for (std::string& value : values) {
+    unsigned first_too_long = 0;
+    std::string rest;
+    for (unsigned line = 1; line <= kSettingsLines; ++line) {
+        std::string& value = values[line - 1];
         if (file.read_piece(value, kSettingsCapacity) != ReadResult::piece)
             return {SettingsStatus::unreadable};
-        remove_all("\n", value);
+        if (value.back() == '\n' || file.at_data_end()) {
+            remove_all("\n", value);
+            continue;
+        }
+        if (first_too_long == 0) first_too_long = line;
+        do {
+            if (file.read_piece(rest, kSettingsCapacity) != ReadResult::piece) break;
+        } while (rest.back() != '\n');
     }
     file.close();
 
     const std::string& open = values[2];
     const std::string& close = values[3];
     const unsigned digits = digits_of(values[4]);
-    if (unsigned line = first_unworkable_line(open, close, digits))
-        return {SettingsStatus::invalid, line};
+    unsigned bad_line = first_unworkable_line(open, close, digits);
+    if (first_too_long != 0 && (bad_line == 0 || first_too_long < bad_line))
+        bad_line = first_too_long;
+    if (bad_line != 0) return {SettingsStatus::invalid, bad_line};
 
     settings.log_name = values[0];
     settings.second_log_name = values[1];

@@ -88,7 +88,7 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         return CountResult::not_counted;
     }
     say(composed);
-    return CountResult::counted;
+    return CountResult::counted_by_insertion;
 }
 
 }  // namespace marvolen

@@ -13,7 +13,7 @@ namespace marvolen {
 
 // list_changed: another program changed the list since it was read, so nothing was written;
 // the download is to be looked up again.
-enum class CountResult { counted, not_counted, list_changed };
+enum class CountResult { counted_in_place, counted_by_insertion, not_counted, list_changed };
 
 // The edit that puts `field` into the entry line `line` (a piece) at its field place. A name
 // padded to the name column gets the field at column 14, or, with nothing behind the column,

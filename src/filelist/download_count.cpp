@@ -65,7 +65,7 @@ CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
         return CountResult::not_counted;
     }
     say(line);
-    return CountResult::counted;
+    return CountResult::counted_in_place;
 }
 
 ListCount count_download(ListLookup& lookup, const CounterFormat& format) {
@@ -78,7 +78,9 @@ ListCount count_download(ListLookup& lookup, const CounterFormat& format) {
         }
         CountResult counted = bump_counter(lookup, format);
         if (counted != CountResult::list_changed) {
-            outcome = counted == CountResult::counted ? ListCount::counted : ListCount::not_counted;
+            outcome = counted == CountResult::counted_in_place       ? ListCount::counted_in_place
+                      : counted == CountResult::counted_by_insertion ? ListCount::counted_by_insertion
+                                                                     : ListCount::not_counted;
             if (outcome == ListCount::not_counted) lookup.miss = Miss::failed;
             break;
         }

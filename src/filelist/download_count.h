@@ -19,7 +19,11 @@ std::string next_counter_digits(std::string_view digits);
 // while the list is as it was read, and the list is closed then.
 CountResult bump_counter(ListLookup& lookup, const CounterFormat& format);
 
-enum class ListCount { not_found, counted, not_counted };
+enum class ListCount { not_found, counted_in_place, counted_by_insertion, not_counted };
+
+inline bool was_counted(ListCount count) {
+    return count == ListCount::counted_in_place || count == ListCount::counted_by_insertion;
+}
 
 // Looks up the entry of the file that `lookup`'s paths name and counts the download there,
 // looking again when another program changed the list meanwhile. The list is closed

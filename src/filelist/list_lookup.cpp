@@ -25,9 +25,16 @@ bool piece_goes_on(std::string_view piece) {
     return piece.size() == kListCapacity - 1 && piece.back() != '\n';
 }
 
-// An empty or blank key would name no file.
-static bool is_blank(std::string_view key) {
-    return std::all_of(key.begin(), key.end(), is_white);
+bool names_a_file(const ListLookup& lookup) {
+    const std::string& key = lookup.search_key;
+    return !std::all_of(key.begin(), key.end(), is_white);
+}
+
+std::string file_path(const ListLookup& lookup) {
+    constexpr std::string_view kListName = "FILES.BBS";
+    std::string_view list = lookup.list_path;
+    if (list.ends_with(kListName)) list.remove_suffix(kListName.size());
+    return std::string(list) + lookup.search_key;
 }
 
 static Miss miss_of_open(const TextReader& list) {
@@ -44,7 +51,7 @@ static Miss miss_of_open(const TextReader& list) {
 
 FindResult find_entry(ListLookup& lookup) {
     lookup.miss = Miss::not_in_list;
-    if (is_blank(lookup.search_key)) return FindResult::not_found;
+    if (!names_a_file(lookup)) return FindResult::not_found;
     if (!lookup.list_stream.open(lookup.list_path, TextReader::Mode::update)) {
         lookup.miss = miss_of_open(lookup.list_stream);
         return FindResult::not_found;

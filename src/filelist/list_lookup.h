@@ -31,6 +31,12 @@ enum class FindResult { found, not_found };
 
 void build_list_paths(ListLookup& lookup, std::string_view path);
 
+// Whether the key names a file at all: an empty or blank one names none and counts nothing.
+bool names_a_file(const ListLookup& lookup);
+
+// The DOS path of the downloaded file as the lookup knows it: the list's directory and the key.
+std::string file_path(const ListLookup& lookup);
+
 // Whether a piece of the list is the first piece of a line longer than one read: a piece of
 // the full capacity without its line end.
 bool piece_goes_on(std::string_view piece);

@@ -44,6 +44,10 @@ OpenError last_open_error();
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
               std::int64_t* size = nullptr);
 
+// A file of the program's own, for reading and writing: opened, or created empty when it is
+// not there. -1 when neither works.
+int open_or_create(std::string_view dos_path, std::string* host_path);
+
 // A new file for the copy of the list open at `list_fd`, or -1. Whatever stood under the name
 // (a stale copy, a link, a second name of another file) is removed first and never written
 // through; the new file has the list's permission bits from its first byte, and its owner,

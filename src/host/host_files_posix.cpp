@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "host/contained_path.h"
+#include "host/dry_run.h"
 #include "host/faults.h"
 #include "host/stop_signal.h"
 
@@ -173,6 +174,27 @@ static int open_existing(const char* path, int flags) {
     return ::open(path, flags);
 }
 
+// A dry run opens the private copy of a file it changed; a file about to be changed gets one.
+static int open_in_dry_run(std::string_view dos_path, const std::string& exact, OpenMode mode,
+                           int flags, std::string* host_path, std::int64_t* size) {
+    std::string path = exact;
+    if (!exists(path)) {
+        auto resolved = resolve(dos_path);
+        if (!resolved) return -1;
+        path = *resolved;
+    }
+    if (host_path != nullptr) *host_path = path;
+    std::optional<std::string> overlay = overlay_of(path);
+    if (!overlay && mode == OpenMode::update) {
+        int real = open_existing(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (keep_if_regular(real, nullptr) < 0) return -1;
+        ::close(real);
+        overlay = overlay_for_change(path, dos_path);
+        if (!overlay) return -1;
+    }
+    return keep_if_regular(open_existing(overlay ? overlay->c_str() : path.c_str(), flags), size);
+}
+
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
               std::int64_t* size) {
     g_open_error = OpenError::missing;
@@ -186,6 +208,7 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
         return -1;
     }
     std::string exact = mapped->first + mapped->second;
+    if (in_dry_run()) return open_in_dry_run(dos_path, exact, mode, flags, host_path, size);
     int fd = open_existing(exact.c_str(), flags);
     if (fd >= 0) {
         if (host_path != nullptr) *host_path = std::move(exact);
@@ -195,6 +218,15 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
     if (!path) return -1;
     if (host_path != nullptr) *host_path = *path;
     return keep_if_regular(open_existing(path->c_str(), flags), size);
+}
+
+int open_or_create(std::string_view dos_path, std::string* host_path) {
+    if (fault_hits(FaultKind::open)) return -1;
+    auto path = resolve(dos_path);
+    if (!path) return -1;
+    if (host_path != nullptr) *host_path = *path;
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    return keep_if_regular(::open(path->c_str(), flags, 0666), nullptr);
 }
 
 // Owner and group first: a change of owner clears the set-id bits, which the bits then put
@@ -233,9 +265,14 @@ int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) 
         return -1;
     }
     if (host_path != nullptr) *host_path = *path;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (in_dry_run()) {
+        auto overlay = overlay_for_new(*path);
+        if (!overlay) return -1;
+        return keep_if_regular(::open(overlay->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC), nullptr);
+    }
     // Only a file of its own: nothing that stood here is followed or written through.
     ::unlink(path->c_str());
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(path->c_str(), flags, list.st_mode & 0777);
     fd = keep_if_regular(fd, nullptr);
     if (fd < 0) return -1;
@@ -276,7 +313,8 @@ std::optional<FileState> file_state(int fd) {
 
 std::optional<FileState> path_state(const std::string& host_path) {
     struct stat st;
-    if (::stat(host_path.c_str(), &st) != 0) return std::nullopt;
+    std::optional<std::string> overlay = in_dry_run() ? overlay_of(host_path) : std::nullopt;
+    if (::stat(overlay ? overlay->c_str() : host_path.c_str(), &st) != 0) return std::nullopt;
     return state_of(st);
 }
 
@@ -350,6 +388,7 @@ static void sync_directory(const std::string& path) {
 
 bool replace(const std::string& copy_host_path, const std::string& list_host_path) {
     if (fault_hits(FaultKind::rename)) return false;
+    if (in_dry_run()) return overlay_replace(copy_host_path, list_host_path);
     std::string target = list_host_path;
     struct stat st;
     if (::lstat(list_host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -364,7 +403,10 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
 
 bool replace_keeps_list_open() { return true; }
 
-void remove_copy(const std::string& copy_host_path) { ::unlink(copy_host_path.c_str()); }
+void remove_copy(const std::string& copy_host_path) {
+    if (in_dry_run()) return overlay_remove(copy_host_path);
+    ::unlink(copy_host_path.c_str());
+}
 
 // A POSIX stream passes its bytes through as they are. A reader of standard output that goes
 // away (`marvolen | head`) must not kill the run in the middle of a list: the write fails

@@ -19,6 +19,7 @@
 #include <io.h>
 
 #include "host/contained_path.h"
+#include "host/dry_run.h"
 #include "host/faults.h"
 #include "host/stop_signal.h"
 
@@ -129,9 +130,29 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
     if (fault_hits(FaultKind::open)) return -1;
     std::string path = *resolve(dos_path);
     if (host_path != nullptr) *host_path = path;
+    if (in_dry_run()) {
+        // A dry run opens the private copy of a file it changed; a file about to be changed
+        // gets one.
+        std::optional<std::string> overlay = overlay_of(path);
+        if (!overlay && mode == OpenMode::update) {
+            int real = open_handle(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, nullptr);
+            if (real < 0) return -1;
+            ::_close(real);
+            overlay = overlay_for_change(path, dos_path);
+            if (!overlay) return -1;
+        }
+        if (overlay) path = *overlay;
+    }
     if (mode == OpenMode::update)
         return open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR, size);
     return open_handle(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, size);
+}
+
+int open_or_create(std::string_view dos_path, std::string* host_path) {
+    if (fault_hits(FaultKind::open)) return -1;
+    std::string path = *resolve(dos_path);
+    if (host_path != nullptr) *host_path = path;
+    return open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, _O_RDWR, nullptr);
 }
 
 // What marks a list for the system is hidden and system: the copy gets them too.
@@ -149,6 +170,11 @@ int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) 
     if (fault_hits(FaultKind::open)) return -1;
     std::string path = *resolve(dos_path);
     if (host_path != nullptr) *host_path = path;
+    if (in_dry_run()) {
+        auto overlay = overlay_for_new(path);
+        if (!overlay) return -1;
+        return open_handle(*overlay, GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY, nullptr);
+    }
     drop_stale_copy(wide(path));
     int fd = open_handle(path, GENERIC_WRITE, CREATE_NEW, _O_WRONLY, nullptr);
     if (fd < 0) return -1;
@@ -198,7 +224,8 @@ static std::optional<FileState> state_of(HANDLE file) {
 std::optional<FileState> file_state(int fd) { return state_of(handle_of(fd)); }
 
 std::optional<FileState> path_state(const std::string& host_path) {
-    HANDLE file = ::CreateFileW(wide(host_path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+    std::optional<std::string> overlay = in_dry_run() ? overlay_of(host_path) : std::nullopt;
+    HANDLE file = ::CreateFileW(wide(overlay ? *overlay : host_path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::optional<FileState> state = state_of(file);
@@ -259,6 +286,7 @@ bool truncate_file(int fd, std::int64_t size) {
 // name, and stays in place when the move fails.
 bool replace(const std::string& copy_host_path, const std::string& list_host_path) {
     if (fault_hits(FaultKind::rename)) return false;
+    if (in_dry_run()) return overlay_replace(copy_host_path, list_host_path);
     std::wstring copy = wide(copy_host_path);
     std::wstring target = final_path(wide(list_host_path));
     return ::MoveFileExW(copy.c_str(), target.c_str(),
@@ -268,6 +296,7 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
 bool replace_keeps_list_open() { return false; }
 
 void remove_copy(const std::string& copy_host_path) {
+    if (in_dry_run()) return overlay_remove(copy_host_path);
     ::DeleteFileW(wide(copy_host_path).c_str());
 }
 

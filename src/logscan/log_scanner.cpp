@@ -81,13 +81,16 @@ ScanResult scan_piece(std::string& piece, ScanContext& context) {
     return scan_zsend_line(piece, context);
 }
 
-ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context) {
+ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context,
+                    ScanProgress* progress) {
     say(messages::reading_log(log_name));
     std::string piece;
     for (long count = 0; count < kMaxLogPieces; ++count) {
         if (log.read_piece(piece, kLogCapacity) != ReadResult::piece) break;
+        if (progress != nullptr && piece.back() != '\n' && log.at_data_end()) break;
         if (scan_piece(piece, context) == ScanResult::request_list_missing)
             return ScanResult::request_list_missing;
+        if (progress != nullptr) progress->counted_up_to(log.position());
         // A stop signal ends the scan behind the downloads of this line.
         if (host::stop_signal() != 0) return ScanResult::stopped;
     }

@@ -2,6 +2,7 @@
 // report a file sent, and each match hands the file's name on to be counted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,17 @@ bool passes_zsend_filter(std::string_view from_marker);
 // left it.
 ScanResult scan_piece(std::string& piece, ScanContext& context);
 
-ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context);
+// A log counted once over all runs: told, after every piece whose downloads were counted or
+// passed over, the offset on disk behind that piece. A last line that has no line end yet
+// (the mailer may be writing it) is left for a later run.
+class ScanProgress {
+public:
+    virtual ~ScanProgress() = default;
+    virtual void counted_up_to(std::int64_t offset) = 0;
+};
+
+// Scans the log from where it stands.
+ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context,
+                    ScanProgress* progress = nullptr);
 
 }  // namespace marvolen

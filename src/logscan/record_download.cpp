@@ -6,8 +6,15 @@ namespace marvolen {
 
 void record_download(std::string_view piece, std::size_t before_name, ScanContext& context) {
     std::string_view path = before_name < piece.size() ? piece.substr(before_name + 1) : "";
-    build_list_paths(context.lookup, path);
-    count_download(context.lookup, context.format);
+    ListLookup& lookup = context.lookup;
+    build_list_paths(lookup, path);
+    if (!names_a_file(lookup)) return;
+    ListCount counted = count_download(lookup, context.format);
+    if (was_counted(counted)) {
+        context.report.counted(counted);
+        return;
+    }
+    context.report.missed(file_path(lookup), lookup.miss);
 }
 
 }  // namespace marvolen

@@ -1,6 +1,7 @@
 #include "logscan/request_paths.h"
 
 #include "filelist/download_count.h"
+#include "filelist/entry_line.h"
 #include "host/console.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
@@ -34,7 +35,10 @@ bool try_request_path(TextReader& request_list, std::string& piece, std::size_t 
         piece.replace(name_at, std::string::npos, name);
         return true;
     }
-    return counted != ListCount::counted;
+    if (!was_counted(counted)) return true;
+    context.report.counted(counted);
+    context.found = true;
+    return false;
 }
 
 SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanContext& context) {
@@ -43,8 +47,12 @@ SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanC
         say(messages::missing_file(context.request_list_name));
         return SearchResult::list_missing;
     }
+    // The name as the log gave it, for the report when no directory holds it.
+    std::string name(name_key(std::string_view(piece).substr(name_at)));
+    context.found = false;
     while (try_request_path(request_list, piece, name_at, context)) {
     }
+    if (!context.found && !name.empty()) context.report.missed_everywhere(name, context.request_list_name);
     request_list.close();
     return SearchResult::done;
 }

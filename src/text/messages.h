@@ -58,4 +58,29 @@ inline std::string list_locked(std::string_view path, int seconds) {
 inline constexpr std::string_view kOutputLost =
     "marvolen: de uitvoer kon niet geschreven worden; het werk is wel gedaan\n";
 
+// On standard error, with --once.
+inline constexpr std::string_view kPositionsUnreadable =
+    "marvolen: marvolen.pos is onleesbaar; elke log wordt van het begin af gelezen\n";
+inline constexpr std::string_view kPositionsLocked =
+    "marvolen: marvolen.pos is bezet door een andere run; na 60 seconden gestopt\n";
+inline constexpr std::string_view kPositionsFailed =
+    "marvolen: marvolen.pos kan niet geopend of vergrendeld worden\n";
+
+// On standard error, at the end of a dry run.
+inline std::string would_change(std::string_view path, long lines) {
+    return "marvolen: proef: " + std::string(path) + " zou veranderen (" + std::to_string(lines) +
+           (lines == 1 ? " regel)\n" : " regels)\n");
+}
+inline std::string would_change_total(long lists, long lines) {
+    return "marvolen: proef: " + std::to_string(lists) + (lists == 1 ? " lijst" : " lijsten") +
+           " zou" + (lists == 1 ? "" : "den") + " veranderen, " + std::to_string(lines) +
+           (lines == 1 ? " regel" : " regels") + " in totaal\n";
+}
+
+inline constexpr std::string_view kDryRunUnavailable =
+    "marvolen: proef: geen tijdelijke map om in te werken\n";
+
+// On standard error, before anything is read: the command line is wrong.
+inline constexpr std::string_view kTryHelp = "Probeer 'marvolen --help' voor meer informatie.\n";
+
 }  // namespace marvolen::messages

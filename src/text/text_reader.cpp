@@ -248,6 +248,17 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
     return true;
 }
 
+bool TextReader::at_data_end() {
+    if (fd_ < 0 || failed_) return true;
+    if (in_at_ < in_size_) return in_[in_at_] == kCtrlZ;
+    if (at_eof_) return true;
+    if (!fill()) {
+        failed_ = true;
+        return true;
+    }
+    return in_at_ >= in_size_ || in_[in_at_] == kCtrlZ;
+}
+
 bool TextReader::holds_at(std::int64_t offset, std::string_view bytes) {
     std::string found(bytes.size(), '\0');
     if (fd_ < 0) return false;

@@ -52,6 +52,8 @@ public:
 
     // The byte offset on disk where the next piece begins.
     std::optional<std::int64_t> tell();
+    // Whether nothing follows the last piece: the end of the file, or a Ctrl-Z, comes next.
+    bool at_data_end();
     // The same, for the reader's own use: it cannot fail.
     std::int64_t position() const { return in_offset_ + static_cast<std::int64_t>(in_at_); }
     // Where a Ctrl-Z ended the text, once the reading has come to it; nothing when the text

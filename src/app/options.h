@@ -1,0 +1,34 @@
+// The command line: the mode word (the first word that is not an option) and the options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace marvolen {
+
+enum class RunMode { log, all, strip };
+
+struct Options {
+    RunMode mode = RunMode::log;
+    bool help = false;
+    bool version = false;
+    bool dry_run = false;
+    bool once = false;
+    bool verbose = false;
+};
+
+struct ParsedOptions {
+    bool ok = true;
+    Options options;
+    std::string error;  // when not ok: the usage error, its hint included, for standard error
+};
+
+// An argument that begins with "-" is an option ("--" ends them); options and the mode word
+// may come in any order. Short options may be joined ("-nv").
+ParsedOptions parse_options(const std::vector<std::string>& arguments);
+
+// The text of --help and of --version.
+std::string help_text();
+std::string version_text(unsigned version);
+
+}  // namespace marvolen
