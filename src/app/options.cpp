@@ -8,8 +8,6 @@
 namespace marvolen {
 namespace {
 
-
-
 ParsedOptions usage_error(std::string text) {
     ParsedOptions parsed;
     parsed.ok = false;
