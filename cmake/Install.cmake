@@ -1,6 +1,7 @@
 # What cmake --install puts in place under its prefix, and cpack -G DEB into the package: the
 # same rules serve both. Each program's binary is installed beside its add_executable (src/);
-# here are its manual page, the documentation, the copyright and the changelog.
+# here are its manual page, the documentation, the copyright and the changelog, and the
+# uninstall target.
 #
 # MARVOLEN_PROGRAMS (set before this file is included) names every program; each has its
 # manual page man/NAME.1.in. scripts/package-check expects one program per such page.
@@ -84,3 +85,14 @@ install(CODE "${marvolen_gzip_at_install}
                   OUTPUT_FILE \"${marvolen_changelog}\" COMMAND_ERROR_IS_FATAL ANY)
 ")
 install(FILES ${marvolen_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# cmake --build build --target uninstall removes what the last cmake --install put in place,
+# as listed in install_manifest.txt, under the same DESTDIR. That install's DESTDIR is kept
+# beside the manifest: cpack installs into a DESTDIR of its own and writes the manifest too,
+# and the target must then refuse rather than remove the package's paths from the system.
+install(CODE "file(WRITE \"${PROJECT_BINARY_DIR}/install_destdir.txt\" \"\$ENV{DESTDIR}\")")
+configure_file(cmake/Uninstall.cmake.in ${PROJECT_BINARY_DIR}/cmake_uninstall.cmake @ONLY)
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -P ${PROJECT_BINARY_DIR}/cmake_uninstall.cmake
+  COMMENT "Removing what cmake --install put in place"
+  VERBATIM)
