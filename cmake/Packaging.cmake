@@ -1,5 +1,6 @@
 # The Debian package: cpack -G DEB in the build directory gives
-# marvolen_<version>_<arch>.deb, with the binary, the manual page and the documentation.
+# marvolen_<version>_<arch>.deb, with what cmake/Install.cmake installs (the programs, their
+# manual pages, the documentation, copyright and changelog). scripts/package-check lints it.
 
 set(MARVOLEN_PACKAGE_MAINTAINER "Marvolen developers <marvolen@example.org>"
     CACHE STRING "Maintainer field of the Debian package: Name <address>")
@@ -11,12 +12,14 @@ set(CPACK_PACKAGE_VERSION_MINOR ${PROJECT_VERSION_MINOR})
 set(CPACK_PACKAGE_CONTACT ${MARVOLEN_PACKAGE_MAINTAINER})
 # The summary becomes the first line of the Description field, the text below it the rest.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "download counters in the file lists of a bulletin board")
+# Each line of the long text fits lintian's 80 columns (the field indents it by one blank).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Marvolen keeps a download counter in every entry of a bulletin board's FILES.BBS\n"
-    "file lists. It reads the transfer logs of the mailer and of the board, recognises\n"
-    "every file sent to a caller and raises that file's counter in its list. Its all\n"
-    "mode gives every entry a zero counter, its strip mode removes the counters again.\n"
-    "It reads and writes DOS text files and maps DOS drive letters to host directories.")
+    "Marvolen keeps a download counter in every entry of a bulletin board's\n"
+    "FILES.BBS file lists. It reads the transfer logs of the mailer and of the\n"
+    "board, recognises every file sent to a caller and raises that file's counter\n"
+    "in its list. Its all mode gives every entry a zero counter, its strip mode\n"
+    "removes the counters again. It reads and writes DOS text files and maps DOS\n"
+    "drive letters to host directories.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY marvolen)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
