@@ -29,7 +29,8 @@ bool zsend_wanted(std::string_view from_marker) {
 void check_piece(std::string_view original) {
     std::string piece(original);
     ListLookup lookup;
-    ScanContext context{scan_format(), "PATHS.LST", lookup};
+    ScanReport report(false);
+    ScanContext context{scan_format(), "PATHS.LST", lookup, report};
     ScanResult result = scan_piece(piece, context);
 
     // Without a request-path list only the bracket line changes the piece: it may cut it and

@@ -178,41 +178,49 @@ TEST(Startup, WorkableConfigurations) {
     expect_cases(cases);
 }
 
-// A line of 39 characters or more gives its first 39 as the value; what remains of it, if only
-// its line end, is the next value.
-TEST(Startup, LongLinesShiftLaterValues) {
+// A line of up to 38 characters is read whole with its line end; one of 39 or more does not fit
+// one read, and would shift every later value: it is refused with its line number. A last line
+// without line end fits with up to 39 characters.
+TEST(Startup, LongLinesAreRefused) {
     const std::string name38 = std::string(34, 'A') + ".LOG";
     const std::string name39 = std::string(35, 'A') + ".LOG";
     const std::string text39(39, 'D');
+    const std::string invalid = "Ongeldige waarde in configuratiefile op regel ";
     expect_rows({
         {.name = "38 characters are read whole",
          .files = {{"marvolen.ctl",
                     ctl(name38, "LOG2.TXT", "[", "]", "2", "P", "D", "AREAS.LST")}},
          .out = std::string(kBanner) + missing_file(name38) + missing_file("LOG2.TXT")},
-        {.name = "39 characters make an empty second log",
-         .files = {{"marvolen.ctl", dos({name39, "[", "]", "2", "P", "D", "AREAS.LST"})}},
-         .out = std::string(kBanner) + missing_file(name39) + missing_file("")},
-        {.name = "39 characters with bare LF",
-         .files = {{"marvolen.ctl", unix_lines({name39, "[", "]", "2", "P", "D", "AREAS.LST"})}},
-         .out = std::string(kBanner) + missing_file(name39) + missing_file("")},
-        {.name = "the rest of line 1 is the second log",
-         .files = {{"marvolen.ctl",
-                    dos({name39 + "LOG2.TXT", "[", "]", "2", "P", "D", "AREAS.LST"})}},
-         .out = std::string(kBanner) + missing_file(name39) + missing_file("LOG2.TXT")},
-        {.name = "the rest of line 1 switches the second log off",
-         .files = {{"marvolen.ctl", dos({name39 + "Geen", "[", "]", "2", "P", "D", "AREAS.LST"})}},
-         .out = std::string(kBanner) + missing_file(name39)},
-        {.name = "39 characters in line 1 push LOG2.TXT into line 3",
+        {.name = "39 characters in line 1",
          .files = {{"marvolen.ctl", ctl(name39, "LOG2.TXT", "[", "]", "2", "P", "D", "AREAS.LST")}},
-         .out = "Ongeldige waarde in configuratiefile op regel 3",
+         .out = invalid + "1",
          .exit = 1},
-        // The description's line end becomes the area list's name; AREAS.LST is never read.
-        {.name = "39 characters in line 7 empty the area list name",
+        {.name = "39 characters with bare LF",
+         .files = {{"marvolen.ctl",
+                    unix_lines({name39, "LOG2.TXT", "[", "]", "2", "P", "D", "AREAS.LST"})}},
+         .out = invalid + "1",
+         .exit = 1},
+        {.name = "a longer line 1 and its rest",
+         .files = {{"marvolen.ctl",
+                    ctl(name39 + "LOG2.TXT", "geen", "[", "]", "2", "P", "D", "AREAS.LST")}},
+         .out = invalid + "1",
+         .exit = 1},
+        {.name = "39 characters in line 7",
          .args = {"all"},
-         .files = {{"marvolen.ctl", ctl("LOG1.TXT", "LOG2.TXT", "[", "]", "2", "P", text39,
-                                        "AREAS.LST")},
+         .files = {{"marvolen.ctl",
+                    ctl("LOG1.TXT", "LOG2.TXT", "[", "]", "2", "P", text39, "AREAS.LST")},
                    {"AREAS.LST", ""}},
-         .out = std::string(kBanner) + missing_file(""),
+         .out = invalid + "7",
+         .exit = 1},
+        {.name = "the first offending line is named: line 3 before a long line 6",
+         .files = {{"marvolen.ctl",
+                    ctl("LOG1.TXT", "LOG2.TXT", "[[", "]", "2", text39, "D", "AREAS.LST")}},
+         .out = invalid + "3",
+         .exit = 1},
+        {.name = "a long line 2 before a bad line 5",
+         .files = {{"marvolen.ctl",
+                    ctl("LOG1.TXT", text39, "[", "]", "4", "P", "D", "AREAS.LST")}},
+         .out = invalid + "2",
          .exit = 1},
         {.name = "38 characters in line 7 leave the area list in place",
          .args = {"all"},
@@ -220,6 +228,18 @@ TEST(Startup, LongLinesShiftLaterValues) {
                                         text39.substr(1), "AREAS.LST")},
                    {"AREAS.LST", ""}},
          .out = std::string(kBanner) + "Invoegen counters voor: \n" + "\n"},
+        {.name = "a last line of 39 characters without line end fits",
+         .args = {"all"},
+         .files = {{"marvolen.ctl",
+                    dos({"LOG1.TXT", "LOG2.TXT", "[", "]", "2", "P", "D"}) + name39}},
+         .out = std::string(kBanner) + missing_file(name39),
+         .exit = 1},
+        {.name = "a last line of 40 characters without line end does not",
+         .args = {"all"},
+         .files = {{"marvolen.ctl",
+                    dos({"LOG1.TXT", "LOG2.TXT", "[", "]", "2", "P", "D"}) + name39 + "X"}},
+         .out = invalid + "8",
+         .exit = 1},
     });
 }
 
@@ -235,7 +255,7 @@ TEST(Startup, ModeSelection) {
         {{}, Mode::log},
         {{""}, Mode::log},
         {{"all2"}, Mode::log},
-        {{"-all"}, Mode::log},
+        {{"--", "-all"}, Mode::log},
         {{"allx"}, Mode::log},
         {{" all"}, Mode::log},
         {{"status"}, Mode::log},

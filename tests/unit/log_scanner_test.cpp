@@ -61,7 +61,8 @@ constexpr CutCase kCuts[] = {
 TEST(ScanPiece, BracketLineCut) {
     const CounterFormat format = make_counter_format('[', "]", 2, "Geen beschrijving");
     ListLookup lookup;
-    ScanContext context{format, "PATHS.LST", lookup};
+    ScanReport report(false);
+    ScanContext context{format, "PATHS.LST", lookup, report};
     for (const auto& c : kCuts) {
         std::string piece(c.piece);
         EXPECT_EQ(scan_piece(piece, context), ScanResult::finished);

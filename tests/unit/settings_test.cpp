@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/settings.h"
@@ -42,6 +43,23 @@ struct SettingsCase {
     Expected want;
 };
 
+// A line that does not fit one read (39 characters or more, its line end not counted) is
+// refused with its number, not read as two values.
+TEST_F(SettingsTest, LinesTooLongAreRefused) {
+    const std::string name39(39, 'L');
+    for (unsigned line = 1; line <= 8; ++line) {
+        std::vector<std::string> values = {"L1", "L2", "[", "]", "2", "P", "D", "A"};
+        values[line - 1] = name39;
+        std::string ctl;
+        for (const auto& value : values) ctl += value + "\r\n";
+        write_ctl(ctl);
+        Settings got;
+        SettingsResult result = read_settings(got);
+        EXPECT_EQ(result.status, SettingsStatus::invalid) << "line " << line;
+        EXPECT_EQ(result.bad_line, line);
+    }
+}
+
 TEST_F(SettingsTest, ValuesAndTemplates) {
     const std::string name39(39, 'L');
     const SettingsCase cases[] = {
@@ -65,13 +83,9 @@ TEST_F(SettingsTest, ValuesAndTemplates) {
          {"L1", "L2", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
         {"eighth line without line end", "L1\r\nL2\r\n[\r\n]\r\n2\r\nP\r\nD\r\nA",
          {"L1", "L2", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
-        // The line end of a 39-character line is read as the next value.
-        {"39 characters shift every later value",
-         dos_lines({name39, "[", "]", "2", "P", "D", "A"}),
-         {name39, "", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
-        {"the rest of a longer line is the next value",
-         dos_lines({name39 + "TAIL", "[", "]", "2", "P", "D", "A"}),
-         {name39, "TAIL", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
+        {"a last line of 39 characters without line end",
+         dos_lines({"L1", "L2", "[", "]", "2", "P", "D"}) + name39,
+         {"L1", "L2", "[", "]", 2, "P", "D", name39, "[01] ", "[00] "}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
