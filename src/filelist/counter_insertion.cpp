@@ -72,6 +72,9 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         return edit;
     };
     CopyStatus copied = copy_list(source, copy, recompose);
+    // Some hosts will not put a file in the place of one that is open: only the locked stream
+    // stays open, and only where the host allows it.
+    source.close();
     if (copied == CopyStatus::failed) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;

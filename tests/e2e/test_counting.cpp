@@ -311,7 +311,7 @@ TEST(ReplacementFaults, AFailedCopyOrRenameLeavesTheOldList) {
         {"the copy cannot be written", "write:1", kRewriteFailed, Backup::prefix},
         {"the copy cannot be flushed", "flush:1", kRewriteFailed, Backup::prefix},
         {"the copy cannot be synced", "sync:1", kRewriteFailed, Backup::prefix},
-        {"the copy cannot be closed", "close:2", kRewriteFailed, Backup::prefix},
+        {"the copy cannot be closed", "close:3", kRewriteFailed, Backup::prefix},
         {"the copy cannot be renamed over the list", "rename:1", kRenameFailed, Backup::complete},
         // The fourth open reopens the list for reading; its message has no line end.
         {"the list cannot be reopened", "open:4", " >> Kan C:\\FILES\\FILES.BBS niet openen!",
