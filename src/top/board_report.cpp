@@ -11,6 +11,17 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Two area lines name one list when its paths differ only in the case of A-Z or in the kind
+// of separator: DOS names know no case, and on a host that does, the path is the one found.
+std::string list_identity(std::string_view host_path) {
+    std::string identity(host_path);
+    for (char& c : identity) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c == '\\') c = '/';
+    }
+    return identity;
+}
+
 std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
@@ -60,7 +71,7 @@ BoardRead read_board(TextReader& area_list, const CounterFormat& format,
                      const Exclusions& exclusions, std::size_t count, TopReport& report,
                      const std::function<void(std::string_view, ListTrouble)>& trouble) {
     TopSelection selection(count);
-    std::set<std::string> lists_read;  // host paths
+    std::set<std::string> lists_read;
     AreaListEnd end = for_each_area(area_list, [&](std::string_view area_line,
                                                    const ListPaths& paths) {
         const std::size_t area = report.areas.size();
@@ -70,7 +81,7 @@ BoardRead read_board(TextReader& area_list, const CounterFormat& format,
             trouble(paths.list_path, ListTrouble::not_found);
             return true;
         }
-        if (!lists_read.insert(list.host_path()).second) return true;
+        if (!lists_read.insert(list_identity(list.host_path())).second) return true;
         if (!read_list(list, format, exclusions, area, selection))
             trouble(paths.list_path, ListTrouble::read_failed);
         return true;
