@@ -28,8 +28,8 @@ th, td {
 }
 th { border-bottom: 2px solid #1a1a1a; }
 .rank, .downloads { text-align: right; white-space: nowrap; }
-.file { font-family: monospace; white-space: nowrap; }
-.area { font-family: monospace; }
+td.file { font-family: monospace; white-space: nowrap; }
+td.area { font-family: monospace; }
 .meter { width: 20%; min-width: 4rem; }
 .bar { height: 0; margin-top: 0.3rem; border-top: 0.8rem solid #2a6f97; }
 @media (max-width: 40rem) {
