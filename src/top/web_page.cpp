@@ -79,8 +79,12 @@ void append_escaped(std::string& out, std::string_view text) {
 std::string bar_width(unsigned downloads, unsigned most) {
     const unsigned long tenths = (downloads * 1000UL + most / 2) / most;
     std::string width = std::to_string(tenths / 10);
-    if (tenths % 10 != 0) width += "." + std::to_string(tenths % 10);
-    return width + "%";
+    if (tenths % 10 != 0) {
+        width += '.';
+        width += std::to_string(tenths % 10);
+    }
+    width += '%';
+    return width;
 }
 
 void append_cell(std::string& out, std::string_view cell_class, std::string_view text) {
@@ -101,11 +105,15 @@ std::string web_page(const TopReport& report, CodePage code_page) {
         "<head>\n"
         "<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-    out += "<title>" + title + "</title>\n";
+    out += "<title>";
+    out += title;
+    out += "</title>\n";
     out += "<style>\n";
     out += kStyle;
     out += "</style>\n</head>\n<body>\n";
-    out += "<h1>" + title + "</h1>\n";
+    out += "<h1>";
+    out += title;
+    out += "</h1>\n";
     out +=
         "<table>\n"
         "<thead>\n"
@@ -122,8 +130,9 @@ std::string web_page(const TopReport& report, CodePage code_page) {
         append_cell(out, "file", to_utf8(shown_bytes(row.name), code_page));
         append_cell(out, "area", to_utf8(shown_bytes(report.areas[row.area]), code_page));
         append_cell(out, "downloads", std::to_string(row.downloads));
-        out += "<td class=\"meter\"><div class=\"bar\" style=\"width: " +
-               bar_width(row.downloads, most) + "\"></div></td>";
+        out += "<td class=\"meter\"><div class=\"bar\" style=\"width: ";
+        out += bar_width(row.downloads, most);
+        out += "\"></div></td>";
         append_cell(out, "description", to_utf8(shown_bytes(row.description), code_page));
         out += "</tr>\n";
     }
