@@ -185,8 +185,7 @@ std::string top_version_text(unsigned version) {
     const unsigned minor = version % 100;
     return "marvolen-top " + std::to_string(version / 100) + (minor < 10 ? ".0" : ".") +
            std::to_string(minor) +
-           "\nDe meest gedownloade bestanden van de lijsten van een BBS, als bulletin, "
-           "tabel of webpagina.\n";
+           "\nDe meest gedownloade bestanden van een BBS als bulletin, tabel of webpagina.\n";
 }
 
 }  // namespace marvolen

@@ -364,8 +364,7 @@ TEST(TopCommandLine, OptionSpellings) {
 TEST(TopCommandLine, HelpAndVersion) {
     const std::string version =
         "marvolen-top 1.00\n"
-        "De meest gedownloade bestanden van de lijsten van een BBS, als bulletin, tabel of "
-        "webpagina.\n";
+        "De meest gedownloade bestanden van een BBS als bulletin, tabel of webpagina.\n";
     std::string help;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"-h"}, {"-hV"}, {"-c", "3", "--help"}}) {
