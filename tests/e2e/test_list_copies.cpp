@@ -149,6 +149,12 @@ TEST(ListCopies, EveryLineKeepsItsLineEnd) {
          "BAR.ZIP      [03] Bar\r\r\nFOO.ZIP      [07] Foo\r\r\n",
          "BAR.ZIP      [04] Bar\r\nBAR.ZIP      [05] Bar\r\n",
          "BAR.ZIP      [05] Bar\r\r\nFOO.ZIP      [07] Foo\r\r\n"},
+        // A lone CR ends no line: the list is one entry line, and the CRs stay where they are.
+        {"a list in lone CRs", "all", "", "FOO.ZIP      Foo\rBAR.ZIP      Bar\r", "",
+         "FOO.ZIP      [00] Foo\rBAR.ZIP      Bar\r"},
+        {"a list in lone CRs through strip", "strip", "",
+         "FOO.ZIP      [03] Foo\rBAR.ZIP      [04] Bar\r", "",
+         "FOO.ZIP      Foo\rBAR.ZIP      [04] Bar\r"},
         {"an LF list with a line longer than one read", "all", "",
          unix_lines({"LANG.TXT     " + long_text, "KORT.TXT     Kort"}), "",
          unix_lines({"LANG.TXT     [00] " + long_text, "KORT.TXT     [00] Kort"})},
