@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // FILES.BBS or FILES.BAK, within the 144 characters (end included) the program allows.
     ListLookup lookup;
     build_list_paths(lookup, path);
-    FUZZ_CHECK(lookup.search_key == parts.name + parts.extension);
+    // The key is the name and extension up to the first blank, tab or line end.
+    std::string name_and_extension = parts.name + parts.extension;
+    FUZZ_CHECK(lookup.search_key ==
+               name_and_extension.substr(0, name_and_extension.find_first_of(" \t\r\n")));
     std::string stem = lookup.list_path.substr(0, lookup.list_path.size() - 9);
     FUZZ_CHECK(lookup.list_path == stem + "FILES.BBS");
     FUZZ_CHECK(lookup.backup_path == stem + "FILES.BAK");
