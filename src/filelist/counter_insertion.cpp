@@ -27,7 +27,8 @@ LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_vie
     // A name with nothing behind it but blanks: the field goes one blank behind the name.
     const bool gap_at_end = !text.empty() && (text.back() == ' ' || text.back() == '\t' ||
                                               text.back() == '\r');
-    scratch.assign(gap_at_end ? "" : " ");
+    scratch.clear();
+    if (!gap_at_end) scratch += ' ';
     scratch += field;
     scratch += description;
     return {text.size(), 0, scratch, true};
