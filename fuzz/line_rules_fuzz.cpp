@@ -116,7 +116,8 @@ struct Insertion {
     bool completed = false;  // with the default description: nothing stood behind the name
 };
 
-Insertion insert_field(std::string_view line, std::string_view field, std::string_view description) {
+Insertion insert_field(std::string_view line, std::string_view field,
+                       std::string_view description) {
     const Piece piece = piece_of(line);
     const std::string_view c = piece.text;
     const std::size_t p = field_place(c);

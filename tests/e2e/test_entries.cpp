@@ -87,7 +87,8 @@ ListRow download(std::string name, std::string log, std::string before, std::str
 
 // A name that ends another name, or stands in its description, is not that entry's name.
 TEST(Entries, OnlyALineThatBeginsWithTheNameIsTheEntry) {
-    const std::string long_line = "LIJST.TXT    " + std::string(498, '-') + "FOO.ZIP      [03] Staart";
+    const std::string long_line =
+        "LIJST.TXT    " + std::string(498, '-') + "FOO.ZIP      [03] Staart";
     expect_rows({
         download("C.doc after BASIC.doc, which ends in it", sent({"C.doc"}),
                  dos({"BASIC.doc    [03] Microsoft BASIC, zie ook C.doc",
@@ -336,7 +337,7 @@ TEST(FieldPlace, HeadingsAndContinuations) {
     });
 }
 
-// The examples, two digits, [ and ], the default description "Geen beschrijving".
+// Worked examples of the rules, with two digits, [ and ] and the description "Geen beschrijving".
 TEST(FieldPlace, Examples) {
     expect_rows({
         {"rcd30.zip in the two-blank layout", "all", "", dos({"rcd30.zip  12/15/2010 08:24 PM"}),
@@ -355,7 +356,8 @@ TEST(FieldPlace, Examples) {
                  dos({"4file318.zip [06] x"})),
         download("the name in an earlier description", sent({"C.DOC"}),
                  dos({"BASIC.DOC    [03] see C.DOC", "C.DOC        [00] C"}),
-                 "C.DOC        [01] C\n", dos({"BASIC.DOC    [03] see C.DOC", "C.DOC        [01] C"})),
+                 "C.DOC        [01] C\n",
+                 dos({"BASIC.DOC    [03] see C.DOC", "C.DOC        [01] C"})),
     });
 }
 

@@ -336,8 +336,9 @@ TEST(ListCopies, AllTwiceLeavesTheListOfTheFirstRun) {
     write_file(dir / kList, unix_lines({"rcd30.zip  12/15/2010 08:24 PM", "LONGFILENAME.TXT",
                                         "keys.zip\tToetsen", "NEW.ZIP      [Nieuw] Spel"}));
     const std::string counted =
-        unix_lines({"rcd30.zip  [00] 12/15/2010 08:24 PM", "LONGFILENAME.TXT [00] Geen beschrijving",
-                    "keys.zip\t[00] Toetsen", "NEW.ZIP      [00] [Nieuw] Spel"});
+        unix_lines({"rcd30.zip  [00] 12/15/2010 08:24 PM",
+                    "LONGFILENAME.TXT [00] Geen beschrijving", "keys.zip\t[00] Toetsen",
+                    "NEW.ZIP      [00] [Nieuw] Spel"});
 
     RunResult first = run_in(dir, "all");
     ASSERT_EQ(first.exit_code, 0);

@@ -92,7 +92,8 @@ const Board kCounted = {
         "caf\x82.zip  [00] 05/06/2011 01:02 PM",
         "verylongname.zip  [00] 07/08/2011 03:04 PM",
     }),
-    dos({"ARJ.EXE\t[00] Archiver", "ZIP.EXE\t\t[00] Inpakker", "LHA.EXE      [00] Geen beschrijving"}) +
+    dos({"ARJ.EXE\t[00] Archiver", "ZIP.EXE\t\t[00] Inpakker",
+         "LHA.EXE      [00] Geen beschrijving"}) +
         kTail,
 };
 
