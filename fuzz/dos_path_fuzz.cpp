@@ -66,12 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ListLookup lookup;
     build_list_paths(lookup, path);
     // The key is the name and extension up to the first blank, tab or line end.
-    const std::string whole = parts.name + parts.extension;
-    FUZZ_CHECK(whole.starts_with(lookup.search_key));
-    FUZZ_CHECK(lookup.search_key.find_first_of(" \t\r\n") == std::string::npos);
-    FUZZ_CHECK(lookup.search_key.size() == whole.size() ||
-               std::string_view(" \t\r\n").find(whole[lookup.search_key.size()]) !=
-                   std::string_view::npos);
+    std::string name_and_extension = parts.name + parts.extension;
+    FUZZ_CHECK(lookup.search_key ==
+               name_and_extension.substr(0, name_and_extension.find_first_of(" \t\r\n")));
     std::string stem = lookup.list_path.substr(0, lookup.list_path.size() - 9);
     FUZZ_CHECK(lookup.list_path == stem + "FILES.BBS");
     FUZZ_CHECK(lookup.backup_path == stem + "FILES.BAK");
