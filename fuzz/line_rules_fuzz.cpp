@@ -32,8 +32,8 @@ char value_char(std::uint8_t byte) {
 
 bool is_gap(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// An opener that is a blank, a tab or a CR reads as the gap behind a name, where the field
-// place is looked for past it; such a configuration is left out.
+// An opener that is a blank, a tab or a CR would read as the gap behind a name, where the
+// field place is looked for past it: the configuration refuses it.
 char opener_char(std::uint8_t byte) {
     char c = value_char(byte);
     return is_gap(c) ? '[' : c;
@@ -163,11 +163,10 @@ std::string strip_of(std::string_view line, const CounterFormat& s) {
 }
 
 // The rewritten line `out`, read again: `all` leaves it alone and `strip` takes out the field
-// at `at`, giving `original`. A field that a long line's first read would cut (it does not
-// stand whole in the first piece) cannot be seen again; such lines are left out.
+// at `at`, giving `original`.
 void check_read_again(std::string_view out, std::size_t at, std::string_view field,
                       std::string_view original, const CounterFormat& s) {
-    if (at + field.size() > kPieceLimit) return;
+    FUZZ_CHECK(at + field.size() <= kPieceLimit);
     std::string_view first = first_piece(out);
     FUZZ_CHECK(all_of(first, s) == first);
     std::string stripped = strip_of(first, s) + std::string(out.substr(first.size()));
@@ -182,6 +181,11 @@ void check_add_zero_counter(std::string_view line, const CounterFormat& s) {
         return;
     }
     const Insertion want = insert_field(line, s.zero_counter, s.default_description);
+    // A field that the line's first read would cut is not put in: no read could find it again.
+    if (want.at + s.zero_counter.size() > kPieceLimit) {
+        FUZZ_CHECK(out == line);
+        return;
+    }
     FUZZ_CHECK(out == want.line);
     // Every byte of the original stays: ahead of the field, and behind it or, for a completed
     // line, as the start of the line.
@@ -218,12 +222,15 @@ void check_strip_counter_field(std::string_view line, const CounterFormat& s) {
 void check_compose_entry(std::string_view line, const CounterFormat& s) {
     const Piece piece = piece_of(line);
     if (!has_name(piece.text)) return;  // no entry a lookup could find
-    const std::string composed =
+    const auto composed =
         compose_entry(line, piece.goes_on, s.new_counter, s.default_description);
     const Insertion want = insert_field(line, s.new_counter, s.default_description);
-    FUZZ_CHECK(composed == want.line);
-    if (want.at + s.new_counter.size() > kPieceLimit) return;
-    std::string_view again = piece_of(first_piece(composed)).text;
+    if (want.at + s.new_counter.size() > kPieceLimit) {
+        FUZZ_CHECK(!composed);
+        return;
+    }
+    FUZZ_CHECK(composed && *composed == want.line);
+    std::string_view again = piece_of(first_piece(*composed)).text;
     FUZZ_CHECK(field_place(again) == want.at);
     FUZZ_CHECK(field_at(again, want.at, s));
     std::string next = next_counter_digits(again.substr(want.at + 1, s.digits));

@@ -23,6 +23,7 @@ std::string value_of(std::string piece) {
 void check_accepted(const CounterFormat& f, const std::string& open, const std::string& close,
                     unsigned digits_wanted) {
     FUZZ_CHECK(open.size() == 1 && std::string(1, f.opener) == open);
+    FUZZ_CHECK(f.opener != ' ' && f.opener != '\t' && f.opener != '\r');
     FUZZ_CHECK(close.size() <= 1 && f.closer == close);
     FUZZ_CHECK(f.digits == digits_wanted);
     std::string digits = f.digits == 3 ? "00" : "0";
@@ -76,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Refused: the first line too long, or of lines 3 to 5 the first that no counter field
     // could be made of, whichever comes first.
     FUZZ_CHECK(result.status == SettingsStatus::invalid);
-    unsigned bad = open.size() != 1 ? 3 : close.size() > 1 ? 4 : expected_digits == 0 ? 5 : 0;
+    const bool opener_works = open.size() == 1 && open[0] != ' ' && open[0] != '\t' &&
+                              open[0] != '\r';
+    unsigned bad = !opener_works ? 3 : close.size() > 1 ? 4 : expected_digits == 0 ? 5 : 0;
     if (too_long != 0 && (bad == 0 || too_long < bad)) bad = too_long;
     FUZZ_CHECK(bad != 0 && result.bad_line == bad);
     return 0;

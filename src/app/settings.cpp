@@ -15,10 +15,11 @@ unsigned digits_of(const std::string& value) {
 }
 
 // A counter field is read and removed as one opener, the digits and one closer: any other
-// delimiter or width would damage counters, so such a file is refused.
+// delimiter or width would damage counters, so such a file is refused. So is an opener that
+// is a blank, a tab or a CR: a field is looked for behind the blanks that follow a name.
 unsigned first_unworkable_line(const std::string& open, const std::string& close,
                                unsigned digits) {
-    if (open.size() != 1) return 3;
+    if (open.size() != 1 || open[0] == ' ' || open[0] == '\t' || open[0] == '\r') return 3;
     if (close.size() > 1) return 4;
     if (digits == 0) return 5;
     return 0;

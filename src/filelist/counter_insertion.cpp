@@ -9,36 +9,56 @@
 
 namespace marvolen {
 
-LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_view field,
-                            std::string_view description, std::string& scratch) {
+namespace {
+
+struct PlacedField {
+    LineEdit edit;
+    std::size_t field_start;  // in the line as the edit leaves it
+};
+
+PlacedField place_field(std::string_view line, bool goes_on, std::string_view field,
+                        std::string_view description, std::string& scratch) {
     const std::string_view text = split_line_end(line).text;
     const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
     const std::size_t at = field_place(text, name_length);
-    if (goes_on) return {at, 0, field};
+    if (goes_on) return {{at, 0, field}, at};
     if (padded_to_column(text, name_length)) {
-        if (line.size() > kNameColumn) return {kNameColumn, 0, field};
+        if (line.size() > kNameColumn) return {{kNameColumn, 0, field}, kNameColumn};
         // Nothing behind the name column: the name is padded to it and the description added.
         scratch.assign(kNameColumn - text.size(), ' ');
         scratch += field;
         scratch += description;
-        return {text.size(), 0, scratch, true};
+        return {{text.size(), 0, scratch, true}, kNameColumn};
     }
-    if (at < text.size()) return {at, 0, field};
+    if (at < text.size()) return {{at, 0, field}, at};
     // A name with nothing behind it but blanks: the field goes one blank behind the name.
     const bool gap_at_end = !text.empty() && (text.back() == ' ' || text.back() == '\t' ||
                                               text.back() == '\r');
     scratch.clear();
     if (!gap_at_end) scratch += ' ';
+    const std::size_t field_start = text.size() + scratch.size();
     scratch += field;
     scratch += description;
-    return {text.size(), 0, scratch, true};
+    return {{text.size(), 0, scratch, true}, field_start};
 }
 
-std::string compose_entry(std::string_view line, bool goes_on, std::string_view field,
-                          std::string_view description) {
+}  // namespace
+
+std::optional<LineEdit> counter_field_edit(std::string_view line, bool goes_on,
+                                           std::string_view field, std::string_view description,
+                                           std::string& scratch) {
+    PlacedField placed = place_field(line, goes_on, field, description, scratch);
+    if (placed.field_start + field.size() > kListCapacity - 1) return std::nullopt;
+    return placed.edit;
+}
+
+std::optional<std::string> compose_entry(std::string_view line, bool goes_on,
+                                         std::string_view field, std::string_view description) {
     std::string scratch;
+    auto edit = counter_field_edit(line, goes_on, field, description, scratch);
+    if (!edit) return std::nullopt;
     std::string composed;
-    apply_edit(line, counter_field_edit(line, goes_on, field, description, scratch), composed);
+    apply_edit(line, *edit, composed);
     return composed;
 }
 
@@ -65,9 +85,10 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         auto name = entry_name(split_line_end(piece.text).text);
         if (!name || !names_match(*name, lookup.search_key)) return std::nullopt;
         const bool goes_on = piece_goes_on(piece.text);
-        LineEdit edit = counter_field_edit(piece.text, goes_on, format.new_counter,
-                                           format.default_description, scratch);
-        apply_edit(piece.text, edit, composed);
+        auto edit = counter_field_edit(piece.text, goes_on, format.new_counter,
+                                       format.default_description, scratch);
+        if (!edit) return std::nullopt;
+        apply_edit(piece.text, *edit, composed);
         recomposed = true;
         return edit;
     };

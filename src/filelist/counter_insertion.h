@@ -2,6 +2,7 @@
 // entry line recomposed around the counter field.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,13 +21,15 @@ enum class CountResult { counted_in_place, counted_by_insertion, not_counted, li
 // the padding, the field, `description` and a line end. Any other entry gets the field where
 // its text behind the name begins; with no text there, a blank, the field, `description` and
 // a line end. The first piece of a long line (`goes_on`) gets the field and nothing else.
-// Inserted text may live in `scratch`.
-LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_view field,
-                            std::string_view description, std::string& scratch);
+// Nothing when the field would not stand whole in the first read of the line, where every
+// later read would have to find it again. Inserted text may live in `scratch`.
+std::optional<LineEdit> counter_field_edit(std::string_view line, bool goes_on,
+                                           std::string_view field, std::string_view description,
+                                           std::string& scratch);
 
 // The entry line as that edit leaves it.
-std::string compose_entry(std::string_view line, bool goes_on, std::string_view field,
-                          std::string_view description);
+std::optional<std::string> compose_entry(std::string_view line, bool goes_on,
+                                         std::string_view field, std::string_view description);
 
 // Precondition: find_entry found the entry and it has no counter field. The list stays open
 // and locked; the copy is read through a stream of its own.

@@ -290,6 +290,19 @@ TEST(FieldPlace, LongAndShortNames) {
     });
 }
 
+// A field must stand whole in the first read of its line (511 characters): where it would not,
+// the line gets none, so that a second run finds nothing to add and strip nothing to take.
+TEST(FieldPlace, NoFieldWhereTheFirstReadWouldCutIt) {
+    const std::string fits = "FOO.ZIP\t" + std::string(498, ' ');  // the field at 506..510
+    const std::string cut = "FOO.ZIP\t" + std::string(499, ' ');   // it would end at 511
+    expect_places({
+        {"the field ends with the first read", dos({fits + "Spel"}),
+         dos({fits + "[00] Spel"})},
+        {"the field would cross it", dos({cut + "Spel"}), dos({cut + "Spel"})},
+        {"a heading of 509 signs", dos({std::string(509, '=')}), dos({std::string(509, '=')})},
+    });
+}
+
 TEST(FieldPlace, WhatStandsAtThePlace) {
     expect_places({
         {"a description beginning with a word in brackets", dos({"NEW.ZIP      [Nieuw] Spel"}),

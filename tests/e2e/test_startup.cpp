@@ -132,6 +132,8 @@ TEST(Startup, UnworkableValues) {
         {"[", "]", "23", 5},  {"", "]", "4", 3},    {"[[", "]]", "2", 3}, {"[", "]]", "0", 4},
         // A 39-character line 4 is refused, although it pushes "2" out of line 5 as well.
         {"[", close39, "2", 4},
+        // An opener that is a blank, a tab or a CR would be taken for the gap behind a name.
+        {" ", "]", "2", 3},   {"\t", "]", "2", 3},  {"\r", "]", "2", 3},
     };
     std::vector<Case> cases;
     for (const auto& r : rows) {

@@ -36,9 +36,25 @@ constexpr ComposeCase kCompose[] = {
     {"FOOBAR123.ZIP", true, "FOOBAR123.ZIP[01] "},
 };
 
+// A field that the first read of its line could not hold whole is not put in: no later read
+// would find it again, and `all` would add another one every time.
+TEST(ComposeEntry, NoFieldWhereTheFirstReadCutsIt) {
+    const std::string name = "FOO.ZIP\t";
+    for (std::size_t blanks : {497u, 498u, 499u, 500u, 504u}) {
+        const std::string line = name + std::string(blanks, ' ') + "Spel\n";
+        const std::size_t place = name.size() + blanks;  // where "Spel" begins
+        auto composed = compose_entry(line, false, "[01] ", "Geen beschrijving");
+        EXPECT_EQ(composed.has_value(), place + 5 <= 511) << blanks << " blanks";
+    }
+    // Behind a name with nothing after it, the blank and the field must fit too.
+    EXPECT_TRUE(compose_entry(std::string(505, 'N') + "\n", false, "[01] ", "G").has_value());
+    EXPECT_FALSE(compose_entry(std::string(506, 'N') + "\n", false, "[01] ", "G").has_value());
+}
+
 TEST(ComposeEntry, Table) {
     for (const auto& c : kCompose)
-        EXPECT_EQ(compose_entry(c.line, c.goes_on, "[01] ", "Geen beschrijving"), c.composed)
+        EXPECT_EQ(compose_entry(c.line, c.goes_on, "[01] ", "Geen beschrijving").value_or("none"),
+                  c.composed)
             << "line '" << c.line << "'";
 }
 

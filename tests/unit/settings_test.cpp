@@ -43,6 +43,17 @@ struct SettingsCase {
     Expected want;
 };
 
+// An opener that is a blank, a tab or a CR would be taken for the gap behind a name.
+TEST_F(SettingsTest, OpenersThatAreGapsAreRefused) {
+    for (std::string opener : {" ", "\t", "\r"}) {
+        write_ctl(dos_lines({"L1", "L2", opener, "]", "2", "P", "D", "A"}));
+        Settings got;
+        SettingsResult result = read_settings(got);
+        EXPECT_EQ(result.status, SettingsStatus::invalid) << "opener " << int(opener[0]);
+        EXPECT_EQ(result.bad_line, 3u);
+    }
+}
+
 // A line that does not fit one read (39 characters or more, its line end not counted) is
 // refused with its number, not read as two values.
 TEST_F(SettingsTest, LinesTooLongAreRefused) {
@@ -75,9 +86,9 @@ TEST_F(SettingsTest, ValuesAndTemplates) {
          dos_lines({"L1", "L2", "#", "", "2", "P", "D", "A"}),
          {"L1", "L2", "#", "", 2, "P", "D", "A", "#01 ", "#00 "}},
         {"blanks, tabs and case kept",
-         dos_lines({" Log1.Txt\t", "geen ", "\t", " ", "3", "\tP ", "  Geen\tbeschrijving ", "a "}),
-         {" Log1.Txt\t", "geen ", "\t", " ", 3, "\tP ", "  Geen\tbeschrijving ", "a ", "\t001  ",
-          "\t000  "}},
+         dos_lines({" Log1.Txt\t", "geen ", "<", " ", "3", "\tP ", "  Geen\tbeschrijving ", "a "}),
+         {" Log1.Txt\t", "geen ", "<", " ", 3, "\tP ", "  Geen\tbeschrijving ", "a ", "<001  ",
+          "<000  "}},
         {"bare LF, no line end on the eighth, a ninth never read",
          "L1\nL2\n[\n]\n2\nP\nD\nA\nignored\n",
          {"L1", "L2", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
