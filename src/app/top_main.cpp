@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "app/version.h"
+#include "host/console.h"
 #include "host/host_files.h"
 #include "text/messages.h"
 #include "text/text_reader.h"
@@ -142,6 +143,7 @@ TopExit run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    set_program_name("marvolen-top");
     try {
         return code(run(argc, argv));
     } catch (const std::bad_alloc&) {

@@ -9,12 +9,21 @@ namespace {
 
 bool g_output_lost = false;
 
+std::string& name_of_program() {
+    static std::string name = "marvolen";
+    return name;
+}
+
 void prepare() {
     static const bool ready = (host::prepare_console(), true);
     (void)ready;
 }
 
 }  // namespace
+
+void set_program_name(std::string_view name) { name_of_program() = std::string(name); }
+
+const std::string& program_name() { return name_of_program(); }
 
 void say(std::string_view text) {
     prepare();

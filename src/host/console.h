@@ -4,9 +4,14 @@
 // at its end.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace marvolen {
+
+// The name the notes on standard error begin with: "marvolen" unless the program says so.
+void set_program_name(std::string_view name);
+const std::string& program_name();
 
 void say(std::string_view text);
 void say_error(std::string_view text);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "host/console.h"
 #include "host/contained_path.h"
 #include "host/dry_run.h"
 #include "host/faults.h"
@@ -57,8 +58,8 @@ std::optional<std::string> find_ignoring_case(const std::string& directory, std:
 void note_unmapped_drive(char letter) {
     static std::set<char> noted;
     if (!noted.insert(letter).second) return;
-    std::fprintf(stderr, "marvolen: schijf %c: is niet gekoppeld (zet MARVOLEN_DRIVE_%c)\n", letter,
-                 letter);
+    std::fprintf(stderr, "%s: schijf %c: is niet gekoppeld (zet MARVOLEN_DRIVE_%c)\n",
+                 program_name().c_str(), letter, letter);
 }
 
 

@@ -248,7 +248,7 @@ TEST(TopBoard, AnUnmappedDriveIsAMissingList) {
     c.files["AREAS.LST"] = dos({"D:\\FILES\\", "C:\\A\\"});
     c.files["A/FILES.BBS"] = dos({"EEN.ZIP      [03] een"});
     c.expected_stdout = std::string(kCsvHeader) + "1,3,EEN.ZIP,C:\\A\\,een\r\n";
-    c.expected_stderr = "marvolen: schijf D: is niet gekoppeld (zet MARVOLEN_DRIVE_D)\n" +
+    c.expected_stderr = "marvolen-top: schijf D: is niet gekoppeld (zet MARVOLEN_DRIVE_D)\n" +
                         top_messages::list_missing("D:\\FILES\\FILES.BBS");
     c.posix_only = true;  // the drive mapping
     e2e::expect_case(c);
