@@ -96,13 +96,14 @@ const WineSetup& wine_setup() {
     return setup;
 }
 
-// The reasons: the mark; the unmapped drive's note, the only text the program ever writes to
-// standard error; permission bits; a file it must write under a name that Windows does not
+// The reasons: the mark; the note of an unmapped drive on standard error (Windows has its
+// drives); permission bits; a file it must write under a name that Windows does not
 // allow; two names that differ only in case, which are one file to Windows. (A file that is only
 // there to stay untouched may have any name.)
 std::string posix_only_reason(const Case& c) {
     if (c.posix_only) return "marked";
-    if (!c.expected_stderr.empty()) return "the note of an unmapped drive";
+    if (c.expected_stderr.find(": is niet gekoppeld (zet MARVOLEN_DRIVE_") != std::string::npos)
+        return "the note of an unmapped drive";
     if (!c.modes.empty() || !c.expected_modes.empty()) return "permission bits";
     for (const auto& [path, bytes] : c.changed) {
         std::size_t start = 0;
