@@ -27,6 +27,7 @@ LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_vie
     // A name with nothing behind it but blanks: the field goes one blank behind the name.
     const bool gap_at_end = !text.empty() && (text.back() == ' ' || text.back() == '\t' ||
                                               text.back() == '\r');
+    // A count, not a string: one cross compiler warns falsely about the copy of a literal here.
     scratch.assign(gap_at_end ? 0 : 1, ' ');
     scratch += field;
     scratch += description;
