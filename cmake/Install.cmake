@@ -34,11 +34,13 @@ function(marvolen_install_manual_page page)
   set(made ${PROJECT_BINARY_DIR}/man/install/${page})
   set(MARVOLEN_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
   set(MARVOLEN_BINARY ${CMAKE_INSTALL_FULL_BINDIR}/marvolen)
+  set(MARVOLEN_TOP_BINARY ${CMAKE_INSTALL_FULL_BINDIR}/marvolen-top)
   configure_file(${source} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   install(CODE "${marvolen_gzip_at_install}
     set(PROJECT_VERSION \"${PROJECT_VERSION}\")
     set(MARVOLEN_DOC_DIR \"${marvolen_doc_dir_at_install}\")
     set(MARVOLEN_BINARY \"${marvolen_bin_dir_at_install}/marvolen\")
+    set(MARVOLEN_TOP_BINARY \"${marvolen_bin_dir_at_install}/marvolen-top\")
     configure_file(\"${source}\" \"${made}\" @ONLY)
     execute_process(COMMAND \"${MARVOLEN_GZIP}\" -9n -c \"${made}\" OUTPUT_FILE \"${made}.gz\"
                     COMMAND_ERROR_IS_FATAL ANY)
@@ -57,7 +59,7 @@ endforeach()
 # list, lists and logs) to start from, with the nightly jobs.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/board examples/systemd DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES examples/crontab DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES examples/crontab examples/crontab-top DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The copyright in Debian's machine-readable format (DEP-5), made from LICENSE: its copyright
 # line and its text from "Permission" on.

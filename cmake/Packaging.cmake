@@ -19,7 +19,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "board, recognises every file sent to a caller and raises that file's counter\n"
     "in its list. Its all mode gives every entry a zero counter, its strip mode\n"
     "removes the counters again. It reads and writes DOS text files and maps DOS\n"
-    "drive letters to host directories.")
+    "drive letters to host directories. marvolen-top shows the most downloaded\n"
+    "files as a bulletin for the board, a CSV table or a web page.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY marvolen)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

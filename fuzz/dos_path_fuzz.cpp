@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "filelist/list_lookup.h"
+#include "host/contained_path.h"
 #include "support.h"
 #include "text/dos_path.h"
 
@@ -64,12 +65,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // FILES.BBS or FILES.BAK, within the 144 characters (end included) the program allows.
     ListLookup lookup;
     build_list_paths(lookup, path);
-    FUZZ_CHECK(lookup.search_key == parts.name + parts.extension);
+    // The key is the name and extension up to the first blank, tab or line end.
+    std::string name_and_extension = parts.name + parts.extension;
+    FUZZ_CHECK(lookup.search_key ==
+               name_and_extension.substr(0, name_and_extension.find_first_of(" \t\r\n")));
     std::string stem = lookup.list_path.substr(0, lookup.list_path.size() - 9);
     FUZZ_CHECK(lookup.list_path == stem + "FILES.BBS");
     FUZZ_CHECK(lookup.backup_path == stem + "FILES.BAK");
     FUZZ_CHECK(lookup.list_path.size() + 1 <= 144);
     PathParts list_parts = split_path(lookup.list_path);
     FUZZ_CHECK(list_parts.drive == parts.drive && list_parts.directory == parts.directory);
+
+    // On the host a path never climbs out of its drive, nor out of the current directory.
+    std::string contained = host::contained_path(path, '/');
+    FUZZ_CHECK(contained.empty() || contained.front() != '/');
+    for (std::size_t at = 0; at <= contained.size();) {
+        std::size_t end = contained.find('/', at);
+        if (end == std::string::npos) end = contained.size();
+        std::string_view part(contained.data() + at, end - at);
+        FUZZ_CHECK(part != ".." && part != ".");
+        FUZZ_CHECK(!part.empty() || end == contained.size());
+        at = end + 1;
+    }
     return 0;
 }

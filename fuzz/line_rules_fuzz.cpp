@@ -1,11 +1,13 @@
 // File list lines through the line rules of `all` and `strip` and through the insertion's
-// composition of an entry, under settings that the configuration could give. A rewritten line
-// keeps its name column and every byte of the original besides the counter field.
+// composition of an entry, under settings that the configuration could give, held against a
+// model of the field place written here from the rules of the format. A rewritten line keeps
+// every byte of the original besides the inserted field; read again as the list would be, it
+// is left alone by `all`, and `strip` gives back the original, but for a line that `all`
+// completed with the default description.
 //
 // Input: opener, flags (bit 0: three digits, bit 1: a closer), closer, length of the default
 // description, the description, then the file list text, cut into pieces of at most 511
-// characters as a list is read. The first character of each piece also chooses where the key
-// begins in it for the composition.
+// characters as a list is read.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,10 +22,21 @@ namespace {
 
 using namespace marvolen;
 
+constexpr std::size_t kPieceLimit = kListCapacity - 1;
+
 // A configuration value holds neither a line end nor a Ctrl-Z.
 char value_char(std::uint8_t byte) {
     char c = static_cast<char>(byte);
     return c == '\n' || c == fuzz::kCtrlZ ? 'x' : c;
+}
+
+bool is_gap(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// An opener that is a blank, a tab or a CR reads as the gap behind a name, where the field
+// place is looked for past it; such a configuration is left out.
+char opener_char(std::uint8_t byte) {
+    char c = value_char(byte);
+    return is_gap(c) ? '[' : c;
 }
 
 CounterFormat format_from(std::string_view& input) {
@@ -33,7 +46,7 @@ CounterFormat format_from(std::string_view& input) {
         input.remove_prefix(1);
         return byte;
     };
-    char opener = value_char(take());
+    char opener = opener_char(take());
     std::uint8_t flags = take();
     char closer_char = value_char(take());
     std::string closer = (flags & 2) ? std::string(1, closer_char) : std::string();
@@ -45,86 +58,175 @@ CounterFormat format_from(std::string_view& input) {
     return make_counter_format(opener, closer, digits, description);
 }
 
-bool is_entry(std::string_view line) { return line.front() != ' ' && line != "\n"; }
+// ---------------------------------------------------------------------------------------------
+// The model.
 
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
+struct Piece {
+    std::string_view text;  // without its "\n"
+    bool ends_line;
+    bool goes_on;  // the first piece of a line longer than one read
+};
+
+Piece piece_of(std::string_view line) {
+    bool ends = !line.empty() && line.back() == '\n';
+    std::string_view text = ends ? line.substr(0, line.size() - 1) : line;
+    return {text, ends, !ends && line.size() == kPieceLimit};
 }
 
-std::string_view without_line_end(std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    return line;
+// A line that begins with a blank or a tab continues the entry above; an empty one has none.
+bool has_name(std::string_view text) {
+    return !text.empty() && text.front() != ' ' && text.front() != '\t';
 }
 
-// An entry of at most 13 characters: its name padded to the column, with nothing behind it.
-std::string padded_name(std::string_view entry) {
-    std::string name(without_line_end(entry));
-    name.resize(kNameColumn, ' ');
-    return name;
+std::size_t name_length(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && !is_gap(text[n]) && text[n] != '\n') ++n;
+    return n;
+}
+
+// The name padded with blanks to column 14, or a line that ends before it.
+bool padded(std::string_view text, std::size_t n) {
+    if (n > 12) return false;
+    for (std::size_t i = n; i < 13 && i < text.size(); ++i)
+        if (text[i] != ' ') return false;
+    return true;
+}
+
+std::size_t field_place(std::string_view text) {
+    std::size_t n = name_length(text);
+    if (padded(text, n)) return 13;
+    std::size_t p = n;
+    while (p < text.size() && is_gap(text[p])) ++p;
+    return p;
+}
+
+bool field_at(std::string_view text, std::size_t p, const CounterFormat& s) {
+    if (p >= text.size() || text[p] != s.opener || text.size() - p < 1 + s.digits) return false;
+    bool digit = false;
+    for (char c : text.substr(p + 1, s.digits)) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c != ' ') return false;
+    }
+    return digit;
+}
+
+struct Insertion {
+    std::string line;        // the piece with the field
+    std::size_t at;          // where the field stands in it
+    bool completed = false;  // with the default description: nothing stood behind the name
+};
+
+Insertion insert_field(std::string_view line, std::string_view field,
+                       std::string_view description) {
+    const Piece piece = piece_of(line);
+    const std::string_view c = piece.text;
+    const std::size_t p = field_place(c);
+    const std::string end = piece.ends_line ? "\n" : "";
+    auto at_place = [&](std::size_t at) {
+        return Insertion{std::string(c.substr(0, at)) + std::string(field) +
+                             std::string(c.substr(at)) + end,
+                         at};
+    };
+    if (piece.goes_on) return at_place(p);
+    if (padded(c, name_length(c))) {
+        if (line.size() > 13) return at_place(13);
+        std::string name(c);
+        name.resize(13, ' ');
+        return {name + std::string(field) + std::string(description) + "\n", 13, true};
+    }
+    if (p < c.size()) return at_place(p);
+    const bool gap_at_end = !c.empty() && is_gap(c.back());
+    std::string before = std::string(c) + (gap_at_end ? "" : " ");
+    return {before + std::string(field) + std::string(description) + "\n", before.size(), true};
+}
+
+// The first piece a read of the list gives of a rewritten line.
+std::string_view first_piece(std::string_view line) {
+    std::size_t size = std::min(kPieceLimit, line.size());
+    std::size_t feed = line.substr(0, size).find('\n');
+    return feed == std::string_view::npos ? line.substr(0, size) : line.substr(0, feed + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The checks.
+
+std::string all_of(std::string_view line, const CounterFormat& s) {
+    std::string out;
+    add_zero_counter(line, s, out);
+    return out;
+}
+
+std::string strip_of(std::string_view line, const CounterFormat& s) {
+    std::string out;
+    strip_counter_field(line, s, out);
+    return out;
+}
+
+// The rewritten line `out`, read again: `all` leaves it alone and `strip` takes out the field
+// at `at`, giving `original`. A field that a long line's first read would cut (it does not
+// stand whole in the first piece) cannot be seen again; such lines are left out.
+void check_read_again(std::string_view out, std::size_t at, std::string_view field,
+                      std::string_view original, const CounterFormat& s) {
+    if (at + field.size() > kPieceLimit) return;
+    std::string_view first = first_piece(out);
+    FUZZ_CHECK(all_of(first, s) == first);
+    std::string stripped = strip_of(first, s) + std::string(out.substr(first.size()));
+    FUZZ_CHECK(stripped == original);
 }
 
 void check_add_zero_counter(std::string_view line, const CounterFormat& s) {
-    std::string out;
-    add_zero_counter(line, s, out);
-    if (!is_entry(line) || contains(line, std::string_view(&s.opener, 1))) {
+    const std::string out = all_of(line, s);
+    const Piece piece = piece_of(line);
+    if (!has_name(piece.text) || field_at(piece.text, field_place(piece.text), s)) {
         FUZZ_CHECK(out == line);
         return;
     }
-    if (line.size() > kNameColumn) {
-        FUZZ_CHECK(std::string_view(out).substr(0, kNameColumn) == line.substr(0, kNameColumn));
-        FUZZ_CHECK(out.substr(kNameColumn, s.zero_counter.size()) == s.zero_counter);
-        FUZZ_CHECK(std::string(out).erase(kNameColumn, s.zero_counter.size()) == line);
-    } else {
-        FUZZ_CHECK(out == padded_name(line) + s.zero_counter + s.default_description + "\n");
-    }
-
-    // Once counted, an entry is left alone by a second `all`; `strip` gives back the line, or
-    // for a short entry the padded name with its new description.
-    std::string twice;
-    add_zero_counter(out, s, twice);
-    FUZZ_CHECK(twice == out);
-    std::string stripped;
-    strip_counter_field(out, s, stripped);
-    if (line.size() > kNameColumn)
-        FUZZ_CHECK(stripped == line);
+    const Insertion want = insert_field(line, s.zero_counter, s.default_description);
+    FUZZ_CHECK(out == want.line);
+    // Every byte of the original stays: ahead of the field, and behind it or, for a completed
+    // line, as the start of the line.
+    FUZZ_CHECK(out.compare(want.at, s.zero_counter.size(), s.zero_counter) == 0);
+    if (!want.completed)
+        FUZZ_CHECK(std::string(out).erase(want.at, s.zero_counter.size()) == line);
     else
-        FUZZ_CHECK(stripped == padded_name(line) + s.default_description + "\n");
+        FUZZ_CHECK(std::string_view(out).substr(0, piece.text.size()) == piece.text);
+
+    // What `strip` gives back: the line itself, or a completed line without its field.
+    std::string original(line);
+    if (want.completed) original = std::string(out).erase(want.at, s.zero_counter.size());
+    check_read_again(out, want.at, s.zero_counter, original, s);
 }
 
 void check_strip_counter_field(std::string_view line, const CounterFormat& s) {
-    std::string out;
-    strip_counter_field(line, s, out);
-    if (out == line) return;
-    // Only a whole field right behind the name column goes, and nothing else.
-    std::size_t width = s.zero_counter.size();
-    FUZZ_CHECK(is_entry(line));
-    FUZZ_CHECK(without_line_end(line).size() >= kNameColumn + width);
-    FUZZ_CHECK(line[kNameColumn] == s.opener);
-    FUZZ_CHECK(out == std::string(line.substr(0, kNameColumn)) +
-                          std::string(line.substr(kNameColumn + width)));
+    const std::string out = strip_of(line, s);
+    const Piece piece = piece_of(line);
+    const std::size_t width = s.zero_counter.size();
+    if (!has_name(piece.text)) {
+        FUZZ_CHECK(out == line);
+        return;
+    }
+    const std::size_t p = field_place(piece.text);
+    // Only a whole field at its place goes, and nothing else.
+    if (!field_at(piece.text, p, s) || piece.text.size() - p < width)
+        FUZZ_CHECK(out == line);
+    else
+        FUZZ_CHECK(out == std::string(line).erase(p, width));
 }
 
-void check_compose_entry(std::string_view line, std::size_t key_index, const CounterFormat& s) {
-    std::string composed =
-        compose_entry(line, key_index, s.new_counter, s.default_description);
-    std::string_view prefix = line.substr(0, key_index);
-    std::string_view entry = line.substr(key_index);
-    FUZZ_CHECK(std::string_view(composed).substr(0, key_index) == prefix);
-    std::size_t field_at = key_index + kNameColumn;
-    if (entry.size() > kNameColumn) {
-        FUZZ_CHECK(composed.substr(field_at, s.new_counter.size()) == s.new_counter);
-        FUZZ_CHECK(std::string(composed).erase(field_at, s.new_counter.size()) == line);
-    } else {
-        FUZZ_CHECK(composed == std::string(prefix) + padded_name(entry) + s.new_counter +
-                                   s.default_description + "\n");
-    }
-
-    // The next download of the entry is counted in place: the field stands whole before the
-    // line end, opened where the increment looks, and its digits go from 1 to 2.
-    std::string_view counted = without_line_end(composed);
-    FUZZ_CHECK(counted.size() >= field_at + 1 + s.digits);
-    FUZZ_CHECK(counted[field_at] == s.opener);
-    std::string next = next_counter_digits(counted.substr(field_at + 1, s.digits));
+// The insertion of a download composes the entry as `all` does, with the new counter; the
+// next download of the entry finds that field and raises it from 1 to 2.
+void check_compose_entry(std::string_view line, const CounterFormat& s) {
+    const Piece piece = piece_of(line);
+    if (!has_name(piece.text)) return;  // no entry a lookup could find
+    const std::string composed =
+        compose_entry(line, piece.goes_on, s.new_counter, s.default_description);
+    const Insertion want = insert_field(line, s.new_counter, s.default_description);
+    FUZZ_CHECK(composed == want.line);
+    if (want.at + s.new_counter.size() > kPieceLimit) return;
+    std::string_view again = piece_of(first_piece(composed)).text;
+    FUZZ_CHECK(field_place(again) == want.at);
+    FUZZ_CHECK(field_at(again, want.at, s));
+    std::string next = next_counter_digits(again.substr(want.at + 1, s.digits));
     FUZZ_CHECK(next == (s.digits == 3 ? "002" : "02"));
 }
 
@@ -136,10 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : fuzz::pieces_of(input, kListCapacity)) {
         check_add_zero_counter(line, format);
         check_strip_counter_field(line, format);
-        // The key is never empty, so it begins ahead of the line end.
-        std::size_t text_size = without_line_end(line).size();
-        std::size_t key_index = static_cast<std::uint8_t>(line.front()) % (text_size + 1);
-        check_compose_entry(line, key_index, format);
+        check_compose_entry(line, format);
     }
     return 0;
 }

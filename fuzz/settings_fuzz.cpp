@@ -1,6 +1,7 @@
-// Any bytes as marvolen.ctl. The eight values must be the first eight pieces of the file as a
-// DOS text file reads with a capacity of 40, each without its line end; a file of fewer pieces
-// is unreadable, and a file that is accepted has counter templates the counter field can hold.
+// Any bytes as marvolen.ctl. The eight values must be the first eight lines of the file as a
+// DOS text file reads with a capacity of 40, each without its line end; a line that takes more
+// than one read is refused, a file of fewer lines is unreadable, and a file that is accepted
+// has counter templates the counter field can hold.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,13 +44,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsResult result = read_settings(settings);
     fuzz::remove_scratch_files();
 
+    // A line is one piece with its line end, or a last piece at the end of the file; a longer
+    // one is refused, and its rest passed over.
     std::vector<std::string> pieces = fuzz::pieces_of(fuzz::as_read(input), kSettingsCapacity);
-    FUZZ_CHECK(result.status != SettingsStatus::not_found);
-    FUZZ_CHECK((result.status == SettingsStatus::unreadable) == (pieces.size() < 8));
-    if (result.status == SettingsStatus::unreadable) return 0;
-
     std::vector<std::string> values;
-    for (std::size_t line = 0; line < 8; ++line) values.push_back(value_of(pieces[line]));
+    unsigned too_long = 0;
+    for (std::size_t at = 0; at < pieces.size() && values.size() < 8;) {
+        const std::string& piece = pieces[at++];
+        values.push_back(value_of(piece));
+        if (piece.back() == '\n' || at == pieces.size()) continue;
+        if (too_long == 0) too_long = static_cast<unsigned>(values.size());
+        while (at < pieces.size() && pieces[at++].back() != '\n') {
+        }
+    }
+    FUZZ_CHECK(result.status != SettingsStatus::not_found);
+    FUZZ_CHECK((result.status == SettingsStatus::unreadable) == (values.size() < 8));
+    if (result.status == SettingsStatus::unreadable) return 0;
     const std::string& open = values[2];
     const std::string& close = values[3];
     unsigned expected_digits = values[4] == "2" ? 2 : values[4] == "3" ? 3 : 0;
@@ -63,9 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_accepted(settings.format, open, close, expected_digits);
         return 0;
     }
-    // Refused: the first of lines 3 to 5 that no counter field could be made of.
+    // Refused: the first line too long, or of lines 3 to 5 the first that no counter field
+    // could be made of, whichever comes first.
     FUZZ_CHECK(result.status == SettingsStatus::invalid);
     unsigned bad = open.size() != 1 ? 3 : close.size() > 1 ? 4 : expected_digits == 0 ? 5 : 0;
+    if (too_long != 0 && (bad == 0 || too_long < bad)) bad = too_long;
     FUZZ_CHECK(bad != 0 && result.bad_line == bad);
     return 0;
 }

@@ -66,17 +66,13 @@ PositionsStatus LogPositions::open(bool dry_run) {
             if (attempt == 20) return PositionsStatus::failed;
             fd_ = host::open_or_create(kPositionsFile, &host_path_);
             if (fd_ < 0) return PositionsStatus::failed;
-            host::LockResult lock = host::lock_file(fd_, kLockSeconds);
-            if (lock != host::LockResult::locked) {
-                host::close_file(fd_);
-                fd_ = -1;
-                return lock == host::LockResult::busy ? PositionsStatus::locked
-                                                      : PositionsStatus::failed;
-            }
-            auto mine = host::file_state(fd_);
-            auto named = host::path_state(host_path_);
-            if (mine && named && mine->same_file(*named)) break;
+            host::LockResult lock = host::lock_as_named(fd_, host_path_, kLockSeconds);
+            if (lock == host::LockResult::locked) break;
             host::close_file(fd_);
+            fd_ = -1;
+            if (lock == host::LockResult::replaced) continue;
+            return lock == host::LockResult::busy ? PositionsStatus::locked
+                                                  : PositionsStatus::failed;
         }
         // What a run that was killed while it wrote the new file left behind.
         if (auto stale = host::resolve(kNewPositionsFile)) host::remove_copy(*stale);

@@ -13,11 +13,15 @@
 
 namespace marvolen {
 
-std::optional<ListPaths> build_area_paths(std::string_view area_line) {
+std::string area_word(std::string_view area_line) {
     std::string word(area_line);
     trim_right(trim_left(word));
     if (auto space = find_text(" ", word)) word.resize(*space);
-    PathParts parts = split_path(word + "files.bbs");
+    return word;
+}
+
+std::optional<ListPaths> build_area_paths(std::string_view area_line) {
+    PathParts parts = split_path(area_word(area_line) + "files.bbs");
     ListPaths paths = list_paths_in(parts.drive, parts.directory);
     if (equals_ignoring_case(paths.list_path, "files.bbs")) return std::nullopt;
     return paths;
@@ -83,23 +87,15 @@ WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_vi
         return WalkStatus::area_list_missing;
     }
     say(header);
-    std::string area_line;
-    bool at_line_start = true;
-    while (area_list.read_piece(area_line, kAreaListCapacity) == ReadResult::piece) {
-        // The rest of an area line longer than one read is no area line of its own.
-        bool is_rest = !at_line_start;
-        at_line_start = area_line.back() == '\n';
-        if (is_rest) continue;
-
-        auto paths = build_area_paths(area_line);
-        if (!paths) return WalkStatus::done;
-        say("\n" + paths->list_path);
-        if (rewrite_list(*paths, rule, format) == RewriteOutcome::failed)
-            return WalkStatus::failed;
-        // A stop signal ends the walk behind the list in hand.
-        if (host::stop_signal() != 0) return WalkStatus::done;
-    }
-    return WalkStatus::done;
+    // A list that could not be rewritten stops the walk; a read that fails ends it as the end
+    // of the area list does, and so does a stop signal, behind the list in hand.
+    bool failed = false;
+    for_each_area(area_list, [&](std::string_view, const ListPaths& paths) {
+        say("\n" + paths.list_path);
+        failed = rewrite_list(paths, rule, format) == RewriteOutcome::failed;
+        return !failed && host::stop_signal() == 0;
+    });
+    return failed ? WalkStatus::failed : WalkStatus::done;
 }
 
 WalkStatus add_all_counters(std::string_view area_list_name, const CounterFormat& format) {

@@ -15,6 +15,16 @@ bool CounterFormat::field_at(std::string_view text, std::size_t at) const {
     return has_digit;
 }
 
+unsigned CounterFormat::value_at(std::string_view text, std::size_t at) const {
+    std::string_view digits_text = text.substr(at + 1, digits);
+    std::size_t i = 0;
+    while (i < digits_text.size() && digits_text[i] == ' ') ++i;
+    unsigned value = 0;
+    for (; i < digits_text.size() && digits_text[i] >= '0' && digits_text[i] <= '9'; ++i)
+        value = value * 10 + static_cast<unsigned>(digits_text[i] - '0');
+    return value;
+}
+
 CounterFormat make_counter_format(char opener, std::string_view closer, unsigned digits,
                                   std::string_view default_description) {
     CounterFormat format;

@@ -24,6 +24,11 @@ struct CounterFormat {
     // there, then `digits` characters that are digits or blanks, one of them at least a digit.
     // "[Nieuw]" or "[-5]" is text; "[ 7]" is the count 7. The closer is not looked at.
     bool field_at(std::string_view text, std::size_t at) const;
+
+    // The count of the field at `at`, where field_at holds: the digits after the blanks that
+    // lead them, up to the first character that is no digit, as a download reads them before
+    // it raises them ("[ 7]" is 7, "[7 ]" too).
+    unsigned value_at(std::string_view text, std::size_t at) const;
 };
 
 // `closer` holds at most one character and `digits` is 2 or 3.

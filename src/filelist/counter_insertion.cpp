@@ -27,8 +27,8 @@ LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_vie
     // A name with nothing behind it but blanks: the field goes one blank behind the name.
     const bool gap_at_end = !text.empty() && (text.back() == ' ' || text.back() == '\t' ||
                                               text.back() == '\r');
-    // A count, not a string: one cross compiler warns falsely about the copy of a literal here.
-    scratch.assign(gap_at_end ? 0 : 1, ' ');
+    scratch.clear();
+    if (!gap_at_end) scratch += ' ';
     scratch += field;
     scratch += description;
     return {text.size(), 0, scratch, true};
@@ -72,6 +72,9 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         return edit;
     };
     CopyStatus copied = copy_list(source, copy, recompose);
+    // Some hosts will not put a file in the place of one that is open: only the locked stream
+    // stays open, and only where the host allows it.
+    source.close();
     if (copied == CopyStatus::failed) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;

@@ -54,12 +54,16 @@ int open_or_create(std::string_view dos_path, std::string* host_path);
 // group and extended attributes (access lists included) where this account may set them.
 int create_copy(std::string_view dos_path, int list_fd, std::string* host_path);
 
-enum class LockResult { locked, busy, stopped };
+enum class LockResult { locked, busy, stopped, replaced };
 
 // Takes the exclusive lock of the whole file, which every run of the program takes on a list
 // it works on, and holds it until the descriptor is closed. Waits for a run that holds it up
 // to `seconds`, or until a stop signal comes.
 LockResult lock_file(int fd, int seconds);
+
+// The same for a file opened from `host_path`, which must still stand for it once it is
+// locked: a run that held the lock may have put a new file in its place (replaced).
+LockResult lock_as_named(int fd, const std::string& host_path, int seconds);
 
 std::optional<FileState> file_state(int fd);
 // The state of the file a path names now (a link followed).

@@ -305,6 +305,15 @@ static FileState state_of(const struct stat& st) {
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+LockResult lock_as_named(int fd, const std::string& host_path, int seconds) {
+    LockResult lock = lock_file(fd, seconds);
+    if (lock != LockResult::locked) return lock;
+    auto mine = file_state(fd);
+    auto named = path_state(host_path);
+    if (!mine || !named || !mine->same_file(*named)) return LockResult::replaced;
+    return LockResult::locked;
+}
+
 std::optional<FileState> file_state(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return std::nullopt;

@@ -221,6 +221,15 @@ static std::optional<FileState> state_of(HANDLE file) {
     return state;
 }
 
+LockResult lock_as_named(int fd, const std::string& host_path, int seconds) {
+    LockResult lock = lock_file(fd, seconds);
+    if (lock != LockResult::locked) return lock;
+    auto mine = file_state(fd);
+    auto named = path_state(host_path);
+    if (!mine || !named || !mine->same_file(*named)) return LockResult::replaced;
+    return LockResult::locked;
+}
+
 std::optional<FileState> file_state(int fd) { return state_of(handle_of(fd)); }
 
 std::optional<FileState> path_state(const std::string& host_path) {

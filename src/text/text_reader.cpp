@@ -51,20 +51,16 @@ bool TextReader::open_locked(std::string_view dos_path, std::int64_t& size) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         fd_ = host::open_file(dos_path, host::OpenMode::update, &host_path_, &size);
         if (fd_ < 0) return false;
-        host::LockResult lock = host::lock_file(fd_, kLockSeconds);
-        if (lock != host::LockResult::locked) {
-            close();
-            locked_out_ = lock == host::LockResult::busy;
-            if (locked_out_) say_error(messages::list_locked(dos_path, kLockSeconds));
-            return false;
-        }
-        auto mine = host::file_state(fd_);
-        auto named = host::path_state(host_path_);
-        if (mine && named && mine->same_file(*named)) {
-            size = mine->size;
+        host::LockResult lock = host::lock_as_named(fd_, host_path_, kLockSeconds);
+        if (lock == host::LockResult::locked) {
+            if (auto state = host::file_state(fd_)) size = state->size;
             return true;
         }
         close();
+        if (lock == host::LockResult::replaced) continue;
+        locked_out_ = lock == host::LockResult::busy;
+        if (locked_out_) say_error(messages::list_locked(dos_path, kLockSeconds));
+        return false;
     }
     return false;
 }

@@ -196,6 +196,12 @@ std::string binary_path(bool faulty) {
     return faulty ? MARVOLEN_FAULTY_BINARY : MARVOLEN_BINARY;
 }
 
+std::string binary_path(Program program, bool faulty) {
+    if (program == Program::marvolen) return binary_path(faulty);
+    if (wine_mode()) return faulty ? wine_setup().top_faulty_binary : wine_setup().top_binary;
+    return faulty ? MARVOLEN_TOP_FAULTY_BINARY : MARVOLEN_TOP_BINARY;
+}
+
 bool wine_mode() { return !wine_setup().loader.empty(); }
 
 std::string replace_dir(std::string value, const std::string& dir) {
@@ -233,7 +239,7 @@ Outcome run_case_in(const Case& original, const fs::path& dir) {
     outcome.before = read_files(dir);
     if (!wine) {
         outcome.exit_code =
-            spawn(binary_path(c.faulty), dir, c.args, env, outcome.out, outcome.err);
+            spawn(binary_path(c.program, c.faulty), dir, c.args, env, outcome.out, outcome.err);
     } else {
         WineTranslation::add_environment(env);
         WineTranslation::DriveLinks links(*wine);

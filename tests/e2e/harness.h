@@ -24,6 +24,9 @@ namespace e2e {
 // Relative path (with "/") to exact bytes.
 using FileTree = std::map<std::string, std::string>;
 
+// The two programs of the package: the counter and the report of the most downloaded files.
+enum class Program { marvolen, top };
+
 struct Case {
     std::string name;
     std::vector<std::string> args;
@@ -47,6 +50,7 @@ struct Case {
     std::map<std::string, unsigned> modes;
     std::map<std::string, unsigned> expected_modes;  // bits a path must have afterwards
     bool faulty = false;        // run the build with the fault seam open
+    Program program = Program::marvolen;
     // Meaningful on a POSIX host only (the drive mapping and its note on standard error,
     // permission bits, symbolic links, FIFOs, names Windows trims): expect_case skips it in Wine
     // mode. Without the mark it also skips a case that expects the note of an unmapped drive, one
@@ -115,5 +119,6 @@ std::string visible(std::string_view bytes);
 
 // The binaries under test (the .exe files in Wine mode).
 std::string binary_path(bool faulty);
+std::string binary_path(Program program, bool faulty);
 
 }  // namespace e2e

@@ -373,18 +373,20 @@ TEST(BadInput, ListLineEnds) {
         c.changed = {{"FILES/C/FILES.BBS", "ZAP.LZH      Zapper"}};
         cases.push_back(c);
     }
-    // Lone CRs end no line: the whole list is one line, and the count keeps every byte of it.
+    // Lone CRs end no line: the whole list is one line, the entry of its first name only, and
+    // the count keeps every byte of it.
     {
         Case c = board("list in lone CR line ends, counted in place");
-        c.files["LOG1.TXT"] = dos({"12:00 Sent C:\\FILES\\A\\BAR.ZIP"});
+        c.files["LOG1.TXT"] =
+            dos({"12:00 Sent C:\\FILES\\A\\BAR.ZIP", "12:01 Sent C:\\FILES\\A\\FOO.ZIP"});
         c.files["FILES/A/FILES.BBS"] = "FOO.ZIP      [07] Foo\rBAR.ZIP      [12] Bar\r";
         c.expected_stdout = std::string(kBanner) +
-                            scan("LOG1.TXT", "FOO.ZIP      [07] Foo\rBAR.ZIP      [13] Bar\r");
-        c.changed = {{"FILES/A/FILES.BBS", "FOO.ZIP      [07] Foo\rBAR.ZIP      [13] Bar\r"}};
+                            scan("LOG1.TXT", "FOO.ZIP      [08] Foo\rBAR.ZIP      [12] Bar\r");
+        c.changed = {{"FILES/A/FILES.BBS", "FOO.ZIP      [08] Foo\rBAR.ZIP      [12] Bar\r"}};
         cases.push_back(c);
     }
-    // Bare LF: a count in place keeps the LF and runs into no other line; a rewrite writes
-    // the list as a DOS text file.
+    // Bare LF: a count in place keeps the LF and runs into no other line; a rewrite keeps the
+    // LF of every line, the one it gave a field included.
     {
         Case c = board("list in bare LF line ends, counted in place");
         c.files["LOG1.TXT"] =
@@ -403,8 +405,8 @@ TEST(BadInput, ListLineEnds) {
         c.files["FILES/B/FILES.BBS"] =
             e2e::unix_lines({"NEW.ZIP      New one", "OLD.ZIP      [03] Old"});
         c.expected_stdout = std::string(kBanner) + scan("LOG1.TXT", "NEW.ZIP      [01] New one\n");
-        c.changed = {
-            {"FILES/B/FILES.BBS", dos({"NEW.ZIP      [01] New one", "OLD.ZIP      [03] Old"})}};
+        c.changed = {{"FILES/B/FILES.BBS",
+                      e2e::unix_lines({"NEW.ZIP      [01] New one", "OLD.ZIP      [03] Old"})}};
         cases.push_back(c);
     }
     {
@@ -414,8 +416,9 @@ TEST(BadInput, ListLineEnds) {
             e2e::unix_lines({"ZAP.LZH      Zapper", " more about it", "SHORT.TXT"});
         c.expected_stdout =
             std::string(kBanner) + "Invoegen counters voor: \n\nC:\\FILES\\C\\FILES.BBS\n";
-        c.changed = {{"FILES/C/FILES.BBS", dos({"ZAP.LZH      [00] Zapper", " more about it",
-                                                "SHORT.TXT    [00] Geen beschrijving"})}};
+        c.changed = {{"FILES/C/FILES.BBS",
+                      e2e::unix_lines({"ZAP.LZH      [00] Zapper", " more about it",
+                                       "SHORT.TXT    [00] Geen beschrijving"})}};
         cases.push_back(c);
     }
     for (const auto& c : cases) e2e::expect_case(c);

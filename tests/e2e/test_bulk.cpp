@@ -159,6 +159,9 @@ TEST(BulkAreas, AreaLinesLongerThanARead) {
     e2e::expect_case(c);
 }
 
+// Every line that begins with a name gets a field behind it unless one stands there; a
+// heading is such a line too. A line that begins with a blank or a tab continues the entry
+// above it.
 TEST(BulkRules, AllInsertsZeroCounters) {
     Case c = board_case("all, every kind of line", "all");
     c.files["AREAS.LST"] = dos({"C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\D\\"});
@@ -190,10 +193,10 @@ TEST(BulkRules, AllInsertsZeroCounters) {
                             "BAZ.ZIP      [00] Geen beschrijving",
                             "FOOBAR12.ZIP [00] Geen beschrijving",
                             "FOOBAR13.ZIP [00] ",
-                            "QUX.ZIP      Zie [1]",
-                            "\tTAB.ZIP     [00] Tekst",
-                            "=== [Nieuw] ===",
-                            "=== Spellen =[00] ==",
+                            "QUX.ZIP      [00] Zie [1]",
+                            "\tTAB.ZIP     Tekst",
+                            "=== [00] [Nieuw] ===",
+                            "=== [00] Spellen ===",
                         })},
         {"B/FILES.BBS", dos({"ONE.ZIP      [00] Eerste", "END.ZIP      [00] Geen beschrijving"})},
         {"C/FILES.BBS", dos({"ONE.ZIP      [00] Eerste"}) + "END.ZIP      [00] Laatste"},
@@ -202,6 +205,9 @@ TEST(BulkRules, AllInsertsZeroCounters) {
     e2e::expect_case(c);
 }
 
+// Only a field at its place goes, and only when it stands whole before the line end: the
+// opener in a description or heading, letters behind the opener, a continuation line and a
+// field cut short stay as they are.
 TEST(BulkRules, StripRemovesRealCounterFields) {
     Case c = board_case("strip, every kind of line", "strip");
     c.files["AREAS.LST"] = dos({"C:\\A\\", "C:\\B\\"});
@@ -232,8 +238,8 @@ TEST(BulkRules, StripRemovesRealCounterFields) {
                             "KORT.ZIP     [0",
                             "KORT.ZIP     [07]",
                             "PRECIES.ZIP  ",
-                            "\tTAB.ZIP     Tekst",
-                            "WAARDE.ZIP   Tekst",
+                            "\tTAB.ZIP     [00] Tekst",
+                            "WAARDE.ZIP   [x9] Tekst",
                             "BAZ.ZIP      Geen beschrijving",
                         })},
         {"B/FILES.BBS", dos({"ONE.ZIP      Eerste"}) + "END.ZIP      Laatste"},
@@ -293,12 +299,13 @@ TEST(BulkRules, AllThenStripRoundTrip) {
         dos({"ARJ.EXE      Archiver", "ZIP.EXE"}) + "PKZ.EXE      Inpakker",
     };
     const Board counted = {
-        dos({"=== Spellen =[00] ==", "DOOM.ZIP     [00] Schietspel in 3D",
+        dos({"=== [00] Spellen ===", "DOOM.ZIP     [00] Schietspel in 3D",
              " Versie 1.9, shareware", "", "TETRIS.ZIP   [00] Geen beschrijving"}),
         dos({"ARJ.EXE      [00] Archiver", "ZIP.EXE      [00] Geen beschrijving"}) +
             "PKZ.EXE      [00] Inpakker",
     };
-    // Back as before, but for the short entries, which keep their padding and description.
+    // Back as before, the heading too, but for the short entries, which keep their padding and
+    // description.
     const Board stripped = {
         dos({"=== Spellen ===", "DOOM.ZIP     Schietspel in 3D", " Versie 1.9, shareware", "",
              "TETRIS.ZIP   Geen beschrijving"}),

@@ -67,35 +67,34 @@ void expect_rows(const std::vector<ListRow>& rows) {
 
 const std::string kFooPath = "C:\\FILES\\FOO.ZIP";
 
-TEST(Lookup, TheFirstLineHoldingTheKeyIsTheEntry) {
+// Only a line that begins with the name is its entry: a longer name that ends in it, one that
+// begins with it, or a description that holds it is passed over.
+TEST(Lookup, TheEntryIsTheFirstLineThatBeginsWithTheName) {
     expect_rows({
-        // The key begins one character into the AFOO.ZIP line; counted from there, its 14th
-        // character is no opener, so the field goes in one column late.
         {"AFOO.ZIP ahead of FOO.ZIP",
          "2",
          e2e::dos({"AFOO.ZIP     [03] A foo", "FOO.ZIP      [07] Foo"}),
          {kFooPath},
-         "AFOO.ZIP     [[01] 03] A foo\n",
-         e2e::dos({"AFOO.ZIP     [[01] 03] A foo", "FOO.ZIP      [07] Foo"})},
-        {"AFOO.ZIP ahead of FOO.ZIP, a field where the key puts it",
+         "FOO.ZIP      [08] Foo\n",
+         e2e::dos({"AFOO.ZIP     [03] A foo", "FOO.ZIP      [08] Foo"})},
+        {"FOO.ZIP ahead of FOO, a name without extension",
          "2",
-         e2e::dos({"AFOO.ZIP      [03] A foo", "FOO.ZIP      [07] Foo"}),
-         {kFooPath},
-         "AFOO.ZIP      [04] A foo\n",
-         e2e::dos({"AFOO.ZIP      [04] A foo", "FOO.ZIP      [07] Foo"})},
-        {"a key at the end of an earlier description",
+         e2e::dos({"FOO.ZIP      [03] Met extensie", "FOO          [07] Zonder"}),
+         {"C:\\FILES\\FOO"},
+         "FOO          [08] Zonder\n",
+         e2e::dos({"FOO.ZIP      [03] Met extensie", "FOO          [08] Zonder"})},
+        {"the name at the end of an earlier description",
          "2",
          e2e::dos({"ARJ.EXE      [03] Pakt uit: FOO.ZIP", "FOO.ZIP      [07] Foo"}),
          {kFooPath},
-         "ARJ.EXE      [03] Pakt uit: FOO.ZIP      [01] Geen beschrijving\n",
-         e2e::dos({"ARJ.EXE      [03] Pakt uit: FOO.ZIP      [01] Geen beschrijving",
-                   "FOO.ZIP      [07] Foo"})},
-        {"keys are case-sensitive",
+         "FOO.ZIP      [08] Foo\n",
+         e2e::dos({"ARJ.EXE      [03] Pakt uit: FOO.ZIP", "FOO.ZIP      [08] Foo"})},
+        {"letters are compared without regard to case",
          "2",
          e2e::dos({"FOO.ZIP      [07] Foo"}),
          {"C:\\FILES\\foo.zip"},
-         "",
-         e2e::dos({"FOO.ZIP      [07] Foo"})},
+         "FOO.ZIP      [08] Foo\n",
+         e2e::dos({"FOO.ZIP      [08] Foo"})},
     });
 }
 
@@ -118,6 +117,9 @@ ListRow bump_row(const std::string& digits, const std::string& field, const std:
             "FOO.ZIP      " + raised + "Foo\n", list(raised)};
 }
 
+// A field is the opener and then digits or blanks, one digit at least: it is raised in place.
+// Anything else behind the name column is description, and the entry gets a new field in
+// front of it.
 TEST(Bump, TheCounterIsRaisedInPlace) {
     expect_rows({
         bump_row("2", "[07] ", "[08] "),
@@ -126,13 +128,28 @@ TEST(Bump, TheCounterIsRaisedInPlace) {
         bump_row("3", "[009] ", "[010] "),
         bump_row("3", "[099] ", "[100] "),
         bump_row("3", "[999] ", "[000] "),
-        bump_row("2", "[ab] ", "[01] "),
-        bump_row("3", "[abc] ", "[001] "),
         bump_row("2", "[ 7] ", "[08] "),
+        bump_row("2", "[7 ] ", "[08] "),
+        bump_row("3", "[  7] ", "[008] "),
         bump_row("2", "[123] ", "[133] "),
         bump_row("2", "[07 ", "[08 "),
         bump_row("2", "[07) ", "[08) "),
-        bump_row("2", "[Beta] ", "[01ta] "),
+    });
+}
+
+TEST(Bump, TextThatBeginsWithTheOpenerIsNoField) {
+    expect_rows({
+        bump_row("2", "[ab] ", "[01] [ab] "),
+        bump_row("3", "[abc] ", "[001] [abc] "),
+        bump_row("2", "[Beta] ", "[01] [Beta] "),
+        bump_row("2", "[Nieuw] ", "[01] [Nieuw] "),
+        bump_row("2", "[-5] ", "[01] [-5] "),
+        bump_row("2", "[+5] ", "[01] [+5] "),
+        bump_row("2", "[\t7] ", "[01] [\t7] "),
+        bump_row("2", "[  ] ", "[01] [  ] "),
+        // Two digits where three are wanted: the closer stands where the last digit would.
+        bump_row("3", "[07] ", "[001] [07] "),
+        bump_row("3", "[ 7] ", "[001] [ 7] "),
     });
 }
 
@@ -197,8 +214,9 @@ TEST(Insertion, TheEntryIsComposedAroundTheCounter) {
                       "FOO.ZIP      [01]  Foo program"),
         insertion_row("the name alone", "2", "FOO.ZIP", "FOO.ZIP      [01] Geen beschrijving"),
         insertion_row("the full name column alone", "2", "FOO.ZIP      ", "FOO.ZIP      [01] "),
-        insertion_row("a short text inside the name column", "2", "FOO.ZIP desc",
-                      "FOO.ZIP desc [01] Geen beschrijving"),
+        // The name is not padded to the column: the field goes where the description begins.
+        insertion_row("one blank between name and description", "2", "FOO.ZIP desc",
+                      "FOO.ZIP [01] desc"),
         insertion_row("three digits", "3", "FOO.ZIP      Foo", "FOO.ZIP      [001] Foo"),
     });
 }
@@ -311,7 +329,7 @@ TEST(ReplacementFaults, AFailedCopyOrRenameLeavesTheOldList) {
         {"the copy cannot be written", "write:1", kRewriteFailed, Backup::prefix},
         {"the copy cannot be flushed", "flush:1", kRewriteFailed, Backup::prefix},
         {"the copy cannot be synced", "sync:1", kRewriteFailed, Backup::prefix},
-        {"the copy cannot be closed", "close:2", kRewriteFailed, Backup::prefix},
+        {"the copy cannot be closed", "close:3", kRewriteFailed, Backup::prefix},
         {"the copy cannot be renamed over the list", "rename:1", kRenameFailed, Backup::complete},
         // The fourth open reopens the list for reading; its message has no line end.
         {"the list cannot be reopened", "open:4", " >> Kan C:\\FILES\\FILES.BBS niet openen!",

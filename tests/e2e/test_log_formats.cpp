@@ -16,8 +16,8 @@ using e2e::Case;
 using e2e::FileTree;
 
 const std::string kList = "C/FILES/FILES.BBS";  // C:\FILES\FILES.BBS
-// The current directory's list: an empty key would be looked for here. Its trailing blanks and
-// line end make it a match for a blank key or a key of a lone line end, should one get through.
+// The current directory's list: an empty key would be looked for here. Its first line begins
+// with a CR, a name of no characters, which an empty key would match should one get through.
 const std::string kHereList = "FILES.BBS";
 // What a name taken from the wrong "32 " reaches: the directory "Sent-J/32 C:\FILES\".
 const std::string kOddList = "Sent-J/32 C:/FILES/FILES.BBS";
@@ -30,7 +30,7 @@ const std::vector<std::string> kBaseList = {
     "READ.ME      [02] Lees mij",     // 4
     "INDEX.TXT    [01] Zie READ.ME",  // 5
     "FOO.SAV      [05] Spelstand",    // 6
-    "FOO.sav      [02] Spelstand",    // 7
+    "GAME.sav     [02] Spelstand",    // 7
     "FOO.SAM.ZIP  [06] Twee punten",  // 8
 };
 
@@ -61,7 +61,7 @@ Case log_case(const std::string& name, const std::string& log, const std::string
         {"PATHS.LST", e2e::dos({"Request path      : C:\\FILES\\"})},
         {"LOG.TXT", log},
         {kList, list_with({})},
-        {kHereList, e2e::dos({"FOO.ZIP      [07] Foo   "})},
+        {kHereList, e2e::dos({"\r[03] Geen naam", "FOO.ZIP      [07] Foo   "})},
         {kOddList, e2e::dos({"FOO.ZIP      [02] Elders"})},
     };
     c.expected_stdout =
@@ -120,9 +120,10 @@ TEST(LogFormats, BracketLineCut) {
          "Download [ZM] C:\\FILES\\FOO.ZIP 1.5 KB/s\r\n", "", {}},
         {"two blanks inside the brackets cut nothing", "Download [Z  M] C:\\FILES\\FOO.ZIP\r\n",
          kFoo8 + "\n", foo_counted},
-        // The appended line end makes the key "README" and two line ends, found nowhere.
+        // The appended line end makes a second one behind the name; the key ends at the first.
         {"two blanks inside the brackets add a second line end",
-         "Download [Z  M] C:\\FILES\\README\r\n", "", {}},
+         "Download [Z  M] C:\\FILES\\README\r\n", readme_counted + "\n",
+         {{kList, list_with({{3, readme_counted}})}}},
         {"a second blank after '] ' leaves an empty name", "Download [ZM]  C:\\FILES\\FOO.ZIP\r\n",
          "", {}},
         {"the cut removes a sent line behind the name",
@@ -145,9 +146,9 @@ TEST(LogFormats, APieceOfTwoFormatsIsCountedTwice) {
 TEST(LogFormats, ZSendFilter) {
     expect_rows({
         {".SA at the start of a longer extension excludes", "Z-SEND/32: FOO.SAV\r\n", "", {}},
-        {"the same letters in lower case do not", "Z-SEND/32: FOO.sav\r\n",
-         "FOO.sav      [03] Spelstand\n",
-         {{kList, list_with({{7, "FOO.sav      [03] Spelstand"}})}}},
+        {"the same letters in lower case do not", "Z-SEND/32: GAME.sav\r\n",
+         "GAME.sav     [03] Spelstand\n",
+         {{kList, list_with({{7, "GAME.sav     [03] Spelstand"}})}}},
         {".SA inside the name excludes, whatever the extension", "Z-SEND/32: FOO.SAM.ZIP\r\n", "",
          {}},
         {".SA ahead of the marker does not", "NODE.SA Z-SEND/32: FOO.ZIP\r\n", kFoo8 + "\n",
@@ -156,20 +157,21 @@ TEST(LogFormats, ZSendFilter) {
     });
 }
 
-TEST(LogFormats, PiecesOf79CharactersAndTheLineEndInTheKey) {
-    // The line end belongs to the key behind an extension of fewer than three letters: the key
-    // "READ.ME" and a line end is found only where a line ends in READ.ME, here behind a prefix.
-    const std::string index_composed =
-        "INDEX.TXT    [01] Zie READ.ME      [01] Geen beschrijving";
+// A name ends where a piece ends, and where a blank or the line end follows it.
+TEST(LogFormats, PiecesOf79CharactersAndTheLineEndBehindTheName) {
+    const std::string readme_counted = "READ.ME      [03] Lees mij";
     expect_rows({
+        // FOO.ZI is no entry's name: only the BAR.ZIP of the second piece is counted.
         {"a name crossing the 79th character is cut there; the rest is a piece of its own",
          std::string(59, '-') + "Sent C:\\FILES\\FOO.ZIP Sent C:\\FILES\\BAR.ZIP\r\n",
-         kFoo8 + "\n" + kBar4 + "\n", {{kList, list_with({{0, kFoo8}, {1, kBar4}})}}},
-        {"a line of exactly 79 characters gives a key without line end",
-         std::string(58, '-') + "Sent C:\\FILES\\READ.ME\r\n", "READ.ME      [03] Lees mij\n",
-         {{kList, list_with({{4, "READ.ME      [03] Lees mij"}})}}},
-        {"a shorter line keeps its line end in the key", "Sent C:\\FILES\\READ.ME\r\n",
-         index_composed + "\n", {{kList, list_with({{5, index_composed}})}}},
+         kBar4 + "\n", {{kList, list_with({{1, kBar4}})}}},
+        {"a line of exactly 79 characters gives a name without line end",
+         std::string(58, '-') + "Sent C:\\FILES\\READ.ME\r\n", readme_counted + "\n",
+         {{kList, list_with({{4, readme_counted}})}}},
+        // The line end behind a short extension is no part of the name; READ.ME at the end of
+        // the later description of INDEX.TXT is no entry.
+        {"a shorter line ends the name at its line end", "Sent C:\\FILES\\READ.ME\r\n",
+         readme_counted + "\n", {{kList, list_with({{4, readme_counted}})}}},
     });
 }
 

@@ -45,7 +45,7 @@ FileTree areas() {
                            "READ.ME      [05] Lees twee"})},
         {kDriveRoot, e2e::dos({"AREA1FOO.ZIP [04] Samengeplakt"})},
         {kHere, e2e::dos({"FOO.ZIP      [11] Foo hier"})},
-        {kZsendDir, e2e::dos({"32: FOO.ZIP  [01] Elders"})},
+        {kZsendDir, e2e::dos({"32:          [01] Elders"})},
     };
 }
 
@@ -92,25 +92,25 @@ TEST(RequestPaths, SearchTable) {
          "Z-SEND/32: FOO.ZIP\r\n",
          "AREA1FOO.ZIP [05] Samengeplakt\n",
          {{kDriveRoot, e2e::dos({"AREA1FOO.ZIP [05] Samengeplakt"})}}},
-        // The first directory gets the name with its line end, which follows READ.ME nowhere
-        // in AREA1's list; the second gets it trimmed.
-        {"the line end is in the key for the first directory only",
+        // The first directory gets the name with its line end, which ends the name there.
+        {"a name with a short extension is found in the first directory",
          {request_path("C:\\AREA1\\"), request_path("C:\\AREA2\\")},
          "Z-SEND/32: READ.ME\r\n",
-         "READ.ME      [06] Lees twee\n",
-         {{kArea2, e2e::dos({"FOO.ZIP      [02] Foo twee", "BAR.ZIP      [03] Bar",
-                             "READ.ME      [06] Lees twee"})}}},
+         "READ.ME      [03] Lees\n",
+         {{kArea1, e2e::dos({"FOO.ZIP      [07] Foo", "READ.ME      [03] Lees"})}}},
         {"Request path behind other text still loses exactly 19 characters",
          {"[mail] Request path C:\\AREA2\\"},
          "Z-SEND/32: FOO.ZIP\r\n",
          "FOO.ZIP      [03] Foo twee\n",
          {{kArea2, e2e::dos({"FOO.ZIP      [03] Foo twee", "BAR.ZIP      [03] Bar",
                              "READ.ME      [05] Lees twee"})}}},
+        // The name text "Z-SEND/32: FOO.ZIP" names the directory Z-SEND/ and, cut at its
+        // blank, the name "32:".
         {"an earlier '32: ' in the piece starts the name",
          {request_path("C:\\AREA1\\")},
          "Port 32: Z-SEND/32: FOO.ZIP\r\n",
-         "32: FOO.ZIP  [02] Elders\n",
-         {{kZsendDir, e2e::dos({"32: FOO.ZIP  [02] Elders"})}}},
+         "32:          [02] Elders\n",
+         {{kZsendDir, e2e::dos({"32:          [02] Elders"})}}},
     };
     for (const auto& row : rows) {
         Case c;

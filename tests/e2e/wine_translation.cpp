@@ -88,6 +88,8 @@ const WineSetup& wine_setup() {
         w.binary = from_env("MARVOLEN_E2E_BINARY");
         w.faulty_binary = from_env("MARVOLEN_E2E_FAULTY_BINARY");
         w.prefix = from_env("WINEPREFIX");
+        w.top_binary = from_env("MARVOLEN_E2E_TOP_BINARY");
+        w.top_faulty_binary = from_env("MARVOLEN_E2E_TOP_FAULTY_BINARY");
         if (w.binary.empty() || w.faulty_binary.empty() || w.prefix.empty())
             throw std::runtime_error("Wine mode needs MARVOLEN_E2E_BINARY, "
                                      "MARVOLEN_E2E_FAULTY_BINARY and WINEPREFIX");
@@ -102,6 +104,8 @@ const WineSetup& wine_setup() {
 // there to stay untouched may have any name.)
 std::string posix_only_reason(const Case& c) {
     if (c.posix_only) return "marked";
+    if (c.program == Program::top && wine_setup().top_binary.empty())
+        return "marvolen-top.exe was not given";
     if (c.expected_stderr.find(": is niet gekoppeld (zet MARVOLEN_DRIVE_") != std::string::npos)
         return "the note of an unmapped drive";
     if (!c.modes.empty() || !c.expected_modes.empty()) return "permission bits";
@@ -181,8 +185,7 @@ std::string WineTranslation::from_wine(std::string text) const {
 }
 
 std::vector<std::string> WineTranslation::loader_arguments() const {
-    const WineSetup& setup = wine_setup();
-    std::vector<std::string> args = {input_.faulty ? setup.faulty_binary : setup.binary};
+    std::vector<std::string> args = {binary_path(input_.program, input_.faulty)};
     args.insert(args.end(), input_.args.begin(), input_.args.end());
     return args;
 }

@@ -18,8 +18,11 @@
 namespace e2e {
 
 // Wine mode as the environment of the test program asks for it; all empty when it is off.
+// MARVOLEN_E2E_TOP_BINARY and MARVOLEN_E2E_TOP_FAULTY_BINARY name marvolen-top's .exe files;
+// without them its cases are skipped.
 struct WineSetup {
     std::string loader, binary, faulty_binary, prefix;
+    std::string top_binary, top_faulty_binary;
 };
 
 // Throws when Wine mode is asked for without all it needs.

@@ -1,0 +1,78 @@
+// Windows: the path goes to the system as it was typed.
+#include "host/output_file.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <climits>
+#include <fcntl.h>
+#include <io.h>
+#include <string_view>
+
+#include "host/faults.h"
+
+namespace marvolen::host {
+namespace {
+
+// In the ANSI code page, as every path of the program (see host_files_windows.cpp).
+std::wstring wide(std::string_view path) {
+    if (path.empty() || path.size() > INT_MAX) return {};
+    int length = static_cast<int>(path.size());
+    int size = ::MultiByteToWideChar(CP_ACP, 0, path.data(), length, nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring converted(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, path.data(), length, converted.data(), size);
+    return converted;
+}
+
+// Whether the name stands for something other than a file on disk: a directory, a device
+// (NUL, CON, COM1) or a pipe.
+bool holds_other_than_a_file(const std::wstring& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return true;
+    HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool other = ::GetFileType(file) != FILE_TYPE_DISK;
+    ::CloseHandle(file);
+    return other;
+}
+
+HANDLE create_exclusively(const std::wstring& path) {
+    auto create = [&] {
+        return ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE file = create();
+    // A copy of this name can only be left by an earlier run that was killed.
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS &&
+        ::DeleteFileW(path.c_str()))
+        file = create();
+    return file;
+}
+
+}  // namespace
+
+OutputOpen create_output_copy(const std::string& path, OutputCopy& copy) {
+    if (fault_hits(FaultKind::open)) return OutputOpen::failed;
+    if (holds_other_than_a_file(wide(path))) return OutputOpen::not_a_file;
+    copy.target_path = path;
+    copy.copy_path = path + "." + std::to_string(::GetCurrentProcessId()) + ".tmp";
+    HANDLE file = create_exclusively(wide(copy.copy_path));
+    if (file == INVALID_HANDLE_VALUE) return OutputOpen::failed;
+    copy.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (copy.fd < 0) {
+        ::CloseHandle(file);
+        ::DeleteFileW(wide(copy.copy_path).c_str());
+        return OutputOpen::failed;
+    }
+    return OutputOpen::ready;
+}
+
+}  // namespace marvolen::host

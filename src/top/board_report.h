@@ -1,0 +1,45 @@
+// Reading the board for the report: every list of the area list, in order, every line of it,
+// opened for reading only. An entry counts when its line has a counter field at the field's
+// place, by the same rule marvolen counts by, and the field holds more than 0.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filelist/counter_format.h"
+#include "top/exclusions.h"
+#include "top/ranking.h"
+#include "text/text_reader.h"
+
+namespace marvolen {
+
+struct TopReport {
+    std::vector<std::string> areas;  // the first word of each area line, as written
+    std::vector<RankedEntry> rows;   // best first; rank i + 1
+};
+
+enum class ListTrouble { not_found, read_failed };
+enum class BoardRead { done, area_list_failed };
+
+// The entry of a list line, when it is one that counts: a piece that begins its line, without
+// its "\n". Its description is the text behind the field, blanks and tabs at both ends gone.
+struct CountedEntry {
+    std::string_view name;
+    std::string_view description;
+    unsigned downloads = 0;
+};
+std::optional<CountedEntry> counted_entry(std::string_view text, const CounterFormat& format);
+
+// Reads every list of the open area list into `report`, keeping the best `count` entries that
+// `exclusions` does not leave out. A list that cannot be opened or read is told to `trouble`
+// and passed over; what it gave before a failed read stays. A list that two area lines name
+// is read once, for the first.
+BoardRead read_board(TextReader& area_list, const CounterFormat& format,
+                     const Exclusions& exclusions, std::size_t count, TopReport& report,
+                     const std::function<void(std::string_view list_path, ListTrouble)>& trouble);
+
+}  // namespace marvolen

@@ -1,0 +1,191 @@
+#include "top/top_options.h"
+
+#include <string_view>
+
+#include "top/top_messages.h"
+
+namespace marvolen {
+namespace {
+
+using top_messages::bad_value;
+
+// A count is written in decimal digits only, at least 1.
+std::optional<std::size_t> count_of(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::size_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::size_t>(c - '0');
+        if (value > (static_cast<std::size_t>(-1) - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (value == 0) return std::nullopt;
+    return value;
+}
+
+// Takes the value of the option `shown` (as the user wrote its name); the complaint when it
+// cannot be one.
+std::string take_value(char option, std::string_view shown, std::string_view value,
+                       TopOptions& options) {
+    switch (option) {
+    case 'c':
+        if (auto count = count_of(value)) {
+            options.count = *count;
+            return {};
+        }
+        return bad_value(shown, value);
+    case 'x':
+        if (value.empty()) return bad_value(shown, value);
+        options.exclusion_files.emplace_back(value);
+        return {};
+    case 'f':
+        if (auto format = report_format_named(value)) {
+            options.format = *format;
+            return {};
+        }
+        return bad_value(shown, value);
+    case 'o':
+        if (value.empty()) return bad_value(shown, value);
+        options.output_file = std::string(value);
+        if (value == "-") options.output_file.reset();
+        return {};
+    case 'p':
+        if (auto code_page = code_page_named(value)) {
+            options.code_page = *code_page;
+            return {};
+        }
+        return bad_value(shown, value);
+    }
+    return top_messages::unknown_option(shown);
+}
+
+struct LongOption {
+    std::string_view name;
+    char option;  // the short letter it stands for; 'p' for --codepage, which has none
+    bool takes_value;
+};
+
+constexpr LongOption kLongOptions[] = {
+    {"count", 'c', true},   {"exclude", 'x', true}, {"format", 'f', true},
+    {"output", 'o', true},  {"codepage", 'p', true}, {"help", 'h', false},
+    {"version", 'V', false},
+};
+
+bool takes_value(char option) {
+    return option == 'c' || option == 'x' || option == 'f' || option == 'o';
+}
+
+void set_flag(char option, TopOptions& options) {
+    if (option == 'h') options.help = true;
+    if (option == 'V') options.version = true;
+}
+
+class Parser {
+public:
+    Parser(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+    ParsedOptions run() {
+        ParsedOptions parsed;
+        for (at_ = 1; at_ < argc_ && parsed.complaint.empty(); ++at_) {
+            std::string_view arg = argv_[at_];
+            if (arg == "--") {
+                if (at_ + 1 < argc_)
+                    parsed.complaint = top_messages::unexpected_argument(argv_[at_ + 1]);
+                break;
+            }
+            if (arg.size() > 2 && arg.substr(0, 2) == "--")
+                parsed.complaint = long_option(arg.substr(2), parsed.options);
+            else if (arg.size() > 1 && arg[0] == '-')
+                parsed.complaint = short_options(arg.substr(1), parsed.options);
+            else
+                parsed.complaint = top_messages::unexpected_argument(arg);
+        }
+        return parsed;
+    }
+
+private:
+    // The next argument as the value of `shown`, or nothing when the line ends.
+    std::optional<std::string_view> next_argument() {
+        if (at_ + 1 >= argc_) return std::nullopt;
+        return std::string_view(argv_[++at_]);
+    }
+
+    std::string long_option(std::string_view text, TopOptions& options) {
+        const std::size_t equals = text.find('=');
+        std::string_view name = text.substr(0, equals);
+        const std::string shown = "--" + std::string(name);
+        for (const LongOption& option : kLongOptions) {
+            if (option.name != name) continue;
+            if (!option.takes_value) {
+                if (equals != std::string_view::npos) return top_messages::unwanted_value(shown);
+                set_flag(option.option, options);
+                return {};
+            }
+            if (equals != std::string_view::npos)
+                return take_value(option.option, shown, text.substr(equals + 1), options);
+            auto value = next_argument();
+            if (!value) return top_messages::missing_value(shown);
+            return take_value(option.option, shown, *value, options);
+        }
+        return top_messages::unknown_option(shown);
+    }
+
+    std::string short_options(std::string_view letters, TopOptions& options) {
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            const char option = letters[i];
+            const std::string shown = std::string("-") + option;
+            if (option == 'h' || option == 'V') {
+                set_flag(option, options);
+                continue;
+            }
+            if (!takes_value(option)) return top_messages::unknown_option(shown);
+            if (i + 1 < letters.size())
+                return take_value(option, shown, letters.substr(i + 1), options);
+            auto value = next_argument();
+            if (!value) return top_messages::missing_value(shown);
+            return take_value(option, shown, *value, options);
+        }
+        return {};
+    }
+
+    int argc_;
+    const char* const* argv_;
+    int at_ = 1;
+};
+
+}  // namespace
+
+ParsedOptions parse_top_options(int argc, const char* const* argv) {
+    return Parser(argc, argv).run();
+}
+
+std::string top_help_text() {
+    return "Gebruik: marvolen-top [OPTIE]...\n"
+           "Maakt de lijst van de meest gedownloade bestanden van het board: een bulletin\n"
+           "(tekst of ANSI), een CSV-tabel of een webpagina. Leest marvolen.ctl in de\n"
+           "huidige map, de arealijst en de FILES.BBS van elke area; verandert niets.\n"
+           "\n"
+           "  -c, --count AANTAL      zoveel bestanden (standaard 10, minstens 1)\n"
+           "  -x, --exclude BESTAND   laat de namen weg die een patroon uit BESTAND\n"
+           "                          dekken: een patroon per regel, * en ?, hoofdletters\n"
+           "                          gelijk aan kleine; regels met ; vooraan tellen niet\n"
+           "  -f, --format FORMAAT    text (standaard), ansi, csv of html\n"
+           "  -o, --output BESTAND    schrijf naar BESTAND (heel, of het oude blijft);\n"
+           "                          zonder, of met -, naar de standaarduitvoer\n"
+           "      --codepage NUMMER   codetabel van de lijsten voor csv en html: 437\n"
+           "                          (standaard), 850, 858, 866 of 1252\n"
+           "  -h, --help              deze hulp\n"
+           "  -V, --version           de versie\n"
+           "\n"
+           "Afsluitcode: 0 als het gelukt is, 1 bij een fout, 2 bij een verkeerde optie.\n"
+           "Meer in de handleiding: man marvolen-top\n";
+}
+
+std::string top_version_text(unsigned version) {
+    const unsigned minor = version % 100;
+    return "marvolen-top " + std::to_string(version / 100) + (minor < 10 ? ".0" : ".") +
+           std::to_string(minor) +
+           "\nDe meest gedownloade bestanden van een BBS als bulletin, tabel of webpagina.\n";
+}
+
+}  // namespace marvolen

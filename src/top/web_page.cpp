@@ -1,0 +1,143 @@
+// The web page: a table of rank, file, area, downloads and description, with a bar for each
+// file as long, in proportion, as its downloads are to the first file's. It needs nothing from
+// outside itself (its style is in the page, it has no script), reads as a table on a screen,
+// as a card per file on a phone, and prints in black on white.
+#include <string>
+#include <string_view>
+
+#include "top/report_format.h"
+
+namespace marvolen {
+namespace {
+
+constexpr std::string_view kStyle = R"(body {
+  margin: 1rem auto;
+  max-width: 60rem;
+  padding: 0 0.75rem;
+  font: 1rem/1.4 sans-serif;
+  color: #1a1a1a;
+  background: #fff;
+}
+h1 { font-size: 1.5rem; margin: 0 0 1rem; }
+table { border-collapse: collapse; width: 100%; }
+th, td {
+  padding: 0.35rem 0.5rem;
+  border-bottom: 1px solid #ccc;
+  text-align: left;
+  vertical-align: top;
+}
+th { border-bottom: 2px solid #1a1a1a; }
+.rank, .downloads { text-align: right; white-space: nowrap; }
+td.file { font-family: monospace; white-space: nowrap; }
+td.area { font-family: monospace; }
+.meter { width: 20%; min-width: 4rem; }
+.bar { height: 0; margin-top: 0.3rem; border-top: 0.8rem solid #2a6f97; }
+@media (max-width: 40rem) {
+  thead { display: none; }
+  table, tbody, tr, td { display: block; }
+  tr { padding: 0.5rem 0; border-bottom: 1px solid #ccc; }
+  td { border: 0; padding: 0.1rem 0; text-align: left; }
+  td.rank, td.file { display: inline; font-weight: bold; }
+  td.rank::after { content: ".\00a0"; }
+  td.area { font-size: 0.9rem; color: #555; }
+  td.downloads { text-align: left; }
+  td.downloads::after { content: " downloads"; }
+  .meter { width: auto; }
+}
+@media print {
+  body { max-width: none; margin: 0; font-size: 10pt; color: #000; }
+  tr { break-inside: avoid; }
+  .bar { border-top-color: #000; }
+}
+)";
+
+void append_escaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// The bar's length as a share of the longest, to a tenth of a percent: "46.2%", "100%".
+std::string bar_width(unsigned downloads, unsigned most) {
+    const unsigned long tenths = (downloads * 1000UL + most / 2) / most;
+    std::string width = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        width += '.';
+        width += std::to_string(tenths % 10);
+    }
+    width += '%';
+    return width;
+}
+
+void append_cell(std::string& out, std::string_view cell_class, std::string_view text) {
+    out += "<td class=\"";
+    out += cell_class;
+    out += "\">";
+    append_escaped(out, text);
+    out += "</td>";
+}
+
+}  // namespace
+
+std::string web_page(const TopReport& report, CodePage code_page) {
+    const std::string title = report_title(report.rows.size());
+    std::string out =
+        "<!DOCTYPE html>\n"
+        "<html lang=\"nl\">\n"
+        "<head>\n"
+        "<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    out += "<title>";
+    out += title;
+    out += "</title>\n";
+    out += "<style>\n";
+    out += kStyle;
+    out += "</style>\n</head>\n<body>\n";
+    out += "<h1>";
+    out += title;
+    out += "</h1>\n";
+    out +=
+        "<table>\n"
+        "<thead>\n"
+        "<tr><th class=\"rank\">Nr.</th><th class=\"file\">Bestand</th>"
+        "<th class=\"area\">Area</th><th class=\"downloads\">Downloads</th>"
+        "<th class=\"meter\"></th><th class=\"description\">Omschrijving</th></tr>\n"
+        "</thead>\n"
+        "<tbody>\n";
+    const unsigned most = report.rows.empty() ? 1 : report.rows.front().downloads;
+    for (std::size_t i = 0; i < report.rows.size(); ++i) {
+        const RankedEntry& row = report.rows[i];
+        out += "<tr>";
+        append_cell(out, "rank", std::to_string(i + 1));
+        append_cell(out, "file", to_utf8(shown_bytes(row.name), code_page));
+        append_cell(out, "area", to_utf8(shown_bytes(report.areas[row.area]), code_page));
+        append_cell(out, "downloads", std::to_string(row.downloads));
+        out += "<td class=\"meter\"><div class=\"bar\" style=\"width: ";
+        out += bar_width(row.downloads, most);
+        out += "\"></div></td>";
+        append_cell(out, "description", to_utf8(shown_bytes(row.description), code_page));
+        out += "</tr>\n";
+    }
+    out += "</tbody>\n</table>\n</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace marvolen
