@@ -26,7 +26,7 @@ constexpr int kFirstCount = 100;       // of the entries with a field
 constexpr int kWithoutField = 15;      // every 15th entry has none: its first count inserts it
 
 std::string entry_name(int index) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "E%05d.ZIP", index);
     return name;
 }
