@@ -156,7 +156,7 @@ TEST(OnceCrash, KilledAtRandomMomentsSkipsNoneAndCountsAtMostOneTwicePerKill) {
     if (e2e::posix_only_test()) GTEST_SKIP() << "runs the POSIX binary itself";
     constexpr int kCycles = 20;
     constexpr int kKillsPerCycle = 3;
-    constexpr auto kBudget = std::chrono::seconds(14);
+    constexpr auto kBudget = std::chrono::seconds(10);
     const auto started = Clock::now();
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
