@@ -69,7 +69,8 @@ TEST(DryRun, LogModeInPlaceWithSeveralDownloadsOfOneFile) {
                   {"LOG1.TXT", dos({"Sent C:\\FILES\\FOO.ZIP", "Sent C:\\FILES\\BAR.ZIP",
                                     "Sent C:\\FILES\\FOO.ZIP", "Sent C:\\FILES\\FOO.ZIP"})},
                   {"C/FILES/FILES.BBS",
-                   dos({"FOO.ZIP      [07] Foo", "BAR.ZIP      [03] Bar", "BAZ.ZIP      [01] Baz"})}},
+                   dos({"FOO.ZIP      [07] Foo", "BAR.ZIP      [03] Bar",
+                        "BAZ.ZIP      [01] Baz"})}},
         .out = e2e::kBanner + scan("LOG1.TXT",
                                    "FOO.ZIP      [08] Foo\nBAR.ZIP      [04] Bar\n"
                                    "FOO.ZIP      [09] Foo\nFOO.ZIP      [10] Foo\n"),
@@ -92,7 +93,8 @@ TEST(DryRun, LogModeInsertionsThenCountsInTheCopy) {
                   {"C/FILES/FILES.BAK", "a copy a killed run left\r\n"}},
         .out = e2e::kBanner + scan("LOG1.TXT",
                                    "NEW.ZIP      [01] Nieuw\nNEW.ZIP      [02] Nieuw\n"
-                                   "BARE.ZIP     [01] Geen beschrijving\nNEW.ZIP      [03] Nieuw\n"),
+                                   "BARE.ZIP     [01] Geen beschrijving\n"
+                                   "NEW.ZIP      [03] Nieuw\n"),
         .changed = {{"C/FILES/FILES.BBS",
                      dos({"NEW.ZIP      [03] Nieuw", "OLD.ZIP      [05] Oud",
                           "BARE.ZIP     [01] Geen beschrijving"})}},

@@ -173,7 +173,8 @@ TEST(Once, AnUnfinishedLastLineWaitsForItsLineEnd) {
     board.run("the line end has come", {{"LOG1.TXT", unfinished + "\r\n"}},
               scan("LOG1.TXT", bar(21)), list(11, 21));
     board.run("counted once", {}, scan("LOG1.TXT", ""));
-    board.run("an LF alone ends a line", {{"LOG1.TXT", unfinished + "\r\n" + "Sent C:\\FILES\\FOO.ZIP\n"}},
+    board.run("an LF alone ends a line",
+              {{"LOG1.TXT", unfinished + "\r\n" + "Sent C:\\FILES\\FOO.ZIP\n"}},
               scan("LOG1.TXT", foo(12)), list(12, 21));
 
     // Without --once the unfinished line is counted, as always.
@@ -343,7 +344,8 @@ TEST(Once, TheStateFileIsReadableText) {
         EXPECT_TRUE(all_of(view.substr(17, 16), "0123456789abcdef")) << line;
         EXPECT_EQ(line.substr(34, 20), decimal20(logs[i].counted));
         const std::string bytes = read_file(board.path() / logs[i].name);
-        EXPECT_EQ(line.substr(55, 16), hex16(fnv1a(std::string_view(bytes).substr(0, logs[i].counted))));
+        const std::string_view counted = std::string_view(bytes).substr(0, logs[i].counted);
+        EXPECT_EQ(line.substr(55, 16), hex16(fnv1a(counted)));
         EXPECT_EQ(line.substr(72), logs[i].name);
         for (std::size_t blank : {16, 33, 54, 71}) EXPECT_EQ(line[blank], ' ') << blank;
         if (e2e::wine_mode()) continue;  // the identity is Windows' own there

@@ -116,7 +116,8 @@ TEST(Verbose, AFailedWriteIsNotCounted) {
     c.files = {{"marvolen.ctl", settings()},
                {"C/FILES/FILES.BBS", dos({"FOO.ZIP      [07] Foo"})},
                {"LOG.TXT", dos({"Sent C:\\FILES\\FOO.ZIP", "Sent C:\\FILES\\FOO.ZIP"})}};
-    c.expected_stdout = transcript(std::string(messages::kRewriteFailed) + "FOO.ZIP      [08] Foo\n");
+    c.expected_stdout =
+        transcript(std::string(messages::kRewriteFailed) + "FOO.ZIP      [08] Foo\n");
     c.expected_stderr =
         not_counted("C:\\FILES\\FOO.ZIP", "lijst niet bij te werken") + summary(2, 1, 0, 1);
     c.changed = {{"C/FILES/FILES.BBS", dos({"FOO.ZIP      [08] Foo"})}};
