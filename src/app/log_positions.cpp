@@ -160,14 +160,20 @@ bool LogPositions::write_whole() {
     if (fresh < 0) return false;
     const std::string bytes = text();
     bool ok = host::lock_file(fresh, kLockSeconds) == host::LockResult::locked &&
-              host::write_bytes(fresh, bytes.data(), bytes.size()) && host::sync_file(fresh) &&
-              host::replace(new_host_path, host_path_);
+              host::write_bytes(fresh, bytes.data(), bytes.size()) && host::sync_file(fresh);
+    // Some hosts refuse to put a file in the place of one that is open. The new file holds the
+    // lock meanwhile, and a run that opens the old one finds it replaced and opens again.
+    if (ok && !host::replace_keeps_list_open()) {
+        host::close_file(fd_);
+        fd_ = -1;
+    }
+    ok = ok && host::replace(new_host_path, host_path_);
     if (!ok) {
         host::close_file(fresh);
         host::remove_copy(new_host_path);
         return false;
     }
-    host::close_file(fd_);
+    if (fd_ >= 0) host::close_file(fd_);
     fd_ = fresh;
     return true;
 }

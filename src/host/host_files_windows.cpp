@@ -106,7 +106,13 @@ static int open_handle(const std::string& host_path, DWORD access, DWORD disposi
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        g_open_error = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
+        // A directory in the file's place is refused as access denied; it is no file, as on
+        // the POSIX host, not a file that may not be written.
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        const bool directory =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        g_open_error = directory ? OpenError::not_a_file
+                       : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
                            ? OpenError::denied
                            : OpenError::missing;
         return -1;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <poll.h>
@@ -160,6 +161,14 @@ void lay_out(const Case& c, const fs::path& dir) {
         fs::permissions(dir / path, static_cast<fs::perms>(mode), fs::perm_options::replace);
 }
 
+FileTree read_files(const fs::path& dir) {
+    FileTree tree;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file())
+            tree[fs::relative(entry.path(), dir).generic_string()] = read_file(entry.path());
+    return tree;
+}
+
 // Every regular file (links followed), every link and the bits of every file and directory.
 void read_back(const fs::path& dir, Outcome& outcome) {
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
@@ -207,11 +216,14 @@ bool posix_only_test() {
     return true;
 }
 
-Outcome run_case(const Case& original) {
-    ++tally().runs;
+Outcome run_case(const Case& c) {
     ScratchDir scratch;
     if (std::getenv("MARVOLEN_KEEP_E2E") != nullptr) scratch.keep();
-    const fs::path& dir = scratch.path();
+    return run_case_in(c, scratch.path());
+}
+
+Outcome run_case_in(const Case& original, const fs::path& dir) {
+    ++tally().runs;
     std::optional<WineTranslation> wine;
     if (wine_mode()) wine.emplace(original, dir.string());
     const Case& c = wine ? wine->to_wine() : original;
@@ -224,6 +236,7 @@ Outcome run_case(const Case& original) {
         env.push_back(key + "=" + replace_dir(value, dir.string()));
 
     Outcome outcome;
+    outcome.before = read_files(dir);
     if (!wine) {
         outcome.exit_code =
             spawn(binary_path(c.program, c.faulty), dir, c.args, env, outcome.out, outcome.err);
@@ -237,6 +250,7 @@ Outcome run_case(const Case& original) {
     if (!wine) return outcome;
     outcome.out = wine->from_wine(std::move(outcome.out));
     outcome.err = wine->from_wine(std::move(outcome.err));
+    for (auto& [path, bytes] : outcome.before) bytes = wine->from_wine(std::move(bytes));
     for (auto& [path, bytes] : outcome.after) bytes = wine->from_wine(std::move(bytes));
     return outcome;
 }
@@ -248,7 +262,10 @@ FileTree expected_tree(const Case& c) {
     return tree;
 }
 
-void expect_case(const Case& c) {
+namespace {
+
+// Runs the case through `run` and reports every difference from what it expects afterwards.
+void check_case(const Case& c, const std::function<Outcome()>& run) {
     ++tally().cases;
     if (wine_mode()) {
         std::string reason = posix_only_reason(c);
@@ -259,12 +276,19 @@ void expect_case(const Case& c) {
     }
     SCOPED_TRACE("case " + c.name);
     int failed_before = failed_parts();
-    Outcome got = run_case(c);
+    Outcome got = run();
     EXPECT_EQ(got.exit_code, c.expected_exit) << "exit code";
     EXPECT_EQ(visible(got.out), visible(c.expected_stdout)) << "standard output";
     EXPECT_EQ(visible(got.err), visible(c.expected_stderr)) << "standard error";
 
-    FileTree want = expected_tree(c);
+    FileTree want = got.before;
+    for (const auto& [path, bytes] : c.changed) want[path] = bytes;
+    for (const auto& path : c.gone) want.erase(path);
+    for (const auto& path : c.any_bytes) {
+        auto it = got.after.find(path);
+        if (it != got.after.end()) want[path] = it->second;
+        else want[path] = "";  // reported missing below
+    }
     for (const auto& [path, bytes] : want) {
         auto it = got.after.find(path);
         if (it == got.after.end()) {
@@ -291,6 +315,16 @@ void expect_case(const Case& c) {
                           << " want " << octal(mode);
     }
     if (failed_parts() == failed_before) ++tally().passed;
+}
+
+}  // namespace
+
+void expect_case(const Case& c) {
+    check_case(c, [&] { return run_case(c); });
+}
+
+void expect_case_in(const Case& c, const fs::path& dir) {
+    check_case(c, [&] { return run_case_in(c, dir); });
 }
 
 std::string describe_difference(std::string_view got, std::string_view want) {

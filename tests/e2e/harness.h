@@ -9,6 +9,7 @@
 // host-only are written there at exit.
 #pragma once
 
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -40,6 +41,9 @@ struct Case {
     int expected_exit = 0;
     FileTree changed;           // files that differ afterwards, or appear
     std::vector<std::string> gone;  // files that must not exist afterwards
+    // Files that must be there afterwards whatever their bytes (a state file that names the
+    // inodes of the run's files); a test that cares reads them from the outcome.
+    std::vector<std::string> any_bytes;
     // Permission bits (as chmod takes them) for files and directories of the layout, set once
     // all is laid out; for bits the program must carry over. Root ignores them, so they cannot
     // make a file unreadable or unwritable.
@@ -49,7 +53,7 @@ struct Case {
     Program program = Program::marvolen;
     // Meaningful on a POSIX host only (the drive mapping and its note on standard error,
     // permission bits, symbolic links, FIFOs, names Windows trims): expect_case skips it in Wine
-    // mode. Without the mark it also skips a case that expects the note on standard error, one
+    // mode. Without the mark it also skips a case that expects the note of an unmapped drive, one
     // that gives permission bits, one that must write a file under a name Windows does not
     // allow, and one with two names that differ only in case.
     bool posix_only = false;
@@ -57,6 +61,7 @@ struct Case {
 
 struct Outcome {
     int exit_code = -1;
+    FileTree before;  // every regular file below the directory once the case was laid out
     std::string out;
     std::string err;
     FileTree after;  // every regular file below the directory (links followed)
@@ -74,6 +79,12 @@ Outcome run_case(const Case& c);
 // Runs the case and reports every difference through GoogleTest; in Wine mode a posix_only
 // case is skipped (GTEST_SKIP) and counted as such.
 void expect_case(const Case& c);
+
+// The same in `dir`, which keeps what earlier runs there left (a state file, a log's identity):
+// the case's files are written over it, and the whole tree afterwards must be the tree as laid
+// out, overlaid with the case's changed files, less its gone ones. The directory stays.
+Outcome run_case_in(const Case& c, const std::filesystem::path& dir);
+void expect_case_in(const Case& c, const std::filesystem::path& dir);
 
 // True when the cases run the Windows build under Wine.
 bool wine_mode();

@@ -3,25 +3,16 @@
 // rewritten, and the run is killed with SIGKILL at moments spread over its length.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "harness.h"
+#include "killed_runs.h"
 #include "scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -29,80 +20,17 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using e2e::full_run;
+using e2e::read_tree;
+using e2e::run_and_kill;
+using e2e::RunEnd;
+using e2e::write_tree;
+
 // Bounds for each of the two tests: kills, and time from the test's start.
 constexpr int kKillsPerMode = 20;
 constexpr auto kTimeBudget = std::chrono::seconds(25);
 
 bool over_budget(Clock::time_point started) { return Clock::now() - started > kTimeBudget; }
-
-void write_tree(const fs::path& dir, const e2e::FileTree& tree) {
-    for (const auto& [path, bytes] : tree) {
-        fs::create_directories((dir / path).parent_path());
-        std::ofstream out(dir / path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-}
-
-e2e::FileTree read_tree(const fs::path& dir) {
-    e2e::FileTree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        tree[fs::relative(entry.path(), dir).generic_string()] = bytes.str();
-    }
-    return tree;
-}
-
-enum class RunEnd { killed, finished };
-
-// Runs the product in `dir`, killing it after `delay` unless it has ended by then.
-RunEnd run_and_kill(const fs::path& dir, const std::vector<std::string>& args,
-                    std::chrono::microseconds delay) {
-    std::string binary = e2e::binary_path(false);
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "MARVOLEN_DRIVE_C=" + dir.string()};
-    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-    std::vector<char*> argv{binary.data()};
-    std::vector<std::string> arg_copies = args;
-    for (auto& a : arg_copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        int null_fd = ::open("/dev/null", O_RDWR);
-        ::dup2(null_fd, 0);
-        ::dup2(null_fd, 1);
-        ::dup2(null_fd, 2);
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        ::alarm(120);  // a hang ends instead of stalling the suite
-        ::execve(binary.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    if (delay.count() >= 0) {
-        std::this_thread::sleep_for(delay);
-        ::kill(pid, SIGKILL);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return RunEnd::killed;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the run ended abnormally, status " + std::to_string(status));
-    return RunEnd::finished;
-}
-
-// Runs to the end and tells how long that took.
-std::chrono::microseconds full_run(const fs::path& dir, const std::vector<std::string>& args) {
-    auto start = Clock::now();
-    run_and_kill(dir, args, std::chrono::microseconds(-1));
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;

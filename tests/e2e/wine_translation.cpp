@@ -98,16 +98,15 @@ const WineSetup& wine_setup() {
     return setup;
 }
 
-// The reasons: the mark; the unmapped drive's note, the only text the program ever writes to
-// standard error; permission bits; a file it must write under a name that Windows does not
+// The reasons: the mark; the note of an unmapped drive on standard error (Windows has its
+// drives); permission bits; a file it must write under a name that Windows does not
 // allow; two names that differ only in case, which are one file to Windows. (A file that is only
 // there to stay untouched may have any name.)
 std::string posix_only_reason(const Case& c) {
     if (c.posix_only) return "marked";
     if (c.program == Program::top && wine_setup().top_binary.empty())
         return "marvolen-top.exe was not given";
-    // marvolen-top says more on standard error; its cases mark the drive note themselves.
-    if (!c.expected_stderr.empty() && c.program == Program::marvolen)
+    if (c.expected_stderr.find(": is niet gekoppeld (zet MARVOLEN_DRIVE_") != std::string::npos)
         return "the note of an unmapped drive";
     if (!c.modes.empty() || !c.expected_modes.empty()) return "permission bits";
     for (const auto& [path, bytes] : c.changed) {
