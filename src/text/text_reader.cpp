@@ -46,16 +46,16 @@ TextReader::~TextReader() {
 // The lock is taken on the file the name stood for when it was opened; another run may have
 // put a new list in its place meanwhile, which is then opened and locked in turn.
 bool TextReader::open_locked(std::string_view dos_path, std::int64_t& size) {
-    constexpr int kLockSeconds = 60;
+    const int lock_seconds = lock_wait_seconds();
     constexpr int kAttempts = 20;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         fd_ = host::open_file(dos_path, host::OpenMode::update, &host_path_, &size);
         if (fd_ < 0) return false;
-        host::LockResult lock = host::lock_file(fd_, kLockSeconds);
+        host::LockResult lock = host::lock_file(fd_, lock_seconds);
         if (lock != host::LockResult::locked) {
             close();
             locked_out_ = lock == host::LockResult::busy;
-            if (locked_out_) say_error(messages::list_locked(dos_path, kLockSeconds));
+            if (locked_out_) say_error(messages::list_locked(dos_path, lock_seconds));
             return false;
         }
         auto mine = host::file_state(fd_);
