@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -164,5 +167,217 @@ INSTANTIATE_TEST_SUITE_P(Board, LogRunsAtOnce,
                                          Concurrency{true, 8}, Concurrency{false, 2},
                                          Concurrency{false, 4}, Concurrency{false, 8}),
                          name_of);
+
+// One list of 150,000 entries (about 10 MB): a third with their field, the others without, some
+// without a description, every fifth with a continuation line.
+std::string large_list() {
+    std::string text;
+    for (int i = 0; i < 150000; ++i) {
+        std::string name = board::entry_name(i);
+        if (i % 11 == 0) {
+            text += name + "\r\n";
+            continue;
+        }
+        name.resize(13, ' ');
+        text += name + (i % 3 == 0 ? "[07] " : "") + "Entry " + std::to_string(i) +
+                ", a program with a description of some length\r\n";
+        if (i % 5 == 0) text += "             continued\r\n";
+    }
+    return text;
+}
+
+// `all`, `all` and `strip` started together: the lock keeps each copy whole and each rename
+// its own, so the list is what one of the six orders leaves. In the last try the first `all`
+// is held before its rename, lock in hand, until the other two wait for the list.
+TEST(BulkRunsAtOnce, AllAllAndStripLeaveTheResultOfSomeOrder) {
+    constexpr int kTries = 5;
+    const std::string list = board::list_path(0);
+    const e2e::FileTree before{{"marvolen.ctl", board::settings()},
+                               {"AREAS.LST", board::area_list(1)},
+                               {list, large_list()}};
+
+    std::set<std::string> possible;
+    std::map<std::string, std::string> printed_by;
+    std::vector<std::string> modes = {"all", "all", "strip"};
+    do {
+        e2e::ScratchDir dir("marvolen-order");
+        e2e::write_tree(dir.path(), before);
+        for (const auto& mode : modes) {
+            e2e::Finished end = e2e::Process(e2e::Launch{dir.path(), {mode}, {}}).finish();
+            ASSERT_EQ(end.exit_code, 0) << end.err;
+            printed_by[mode] = end.out;
+        }
+        possible.insert(e2e::read_file(dir.path() / list));
+    } while (std::next_permutation(modes.begin(), modes.end()));
+    // `strip` last leaves no field; `strip` first or in the middle, a zero field everywhere.
+    ASSERT_EQ(possible.size(), 2u);
+
+    int torn = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt + 1));
+        e2e::ScratchDir dir("marvolen-bulk");
+        e2e::write_tree(dir.path(), before);
+        std::vector<e2e::Launch> runs = {{dir.path(), {"all"}, {}},
+                                         {dir.path(), {"all"}, {}},
+                                         {dir.path(), {"strip"}, {}}};
+        std::vector<std::unique_ptr<e2e::Process>> started;
+        const bool held = attempt + 1 == kTries;
+        e2e::Pause pause(dir.path(), "replace:1");
+        if (held) pause.add_to(runs[0]);
+        for (const auto& launch : runs) {
+            started.push_back(std::make_unique<e2e::Process>(launch));
+            if (held && started.size() == 1) {
+                ASSERT_TRUE(pause.reached());
+            }
+        }
+        if (held && !e2e::wine_mode()) {
+            for (std::size_t i = 1; i < started.size(); ++i)
+                EXPECT_TRUE(e2e::wait_until(
+                    [&] { return e2e::holds_open(started[i]->pid(), dir.path() / list); }));
+        }
+        if (held) pause.release();
+        for (std::size_t i = 0; i < started.size(); ++i) {
+            e2e::Finished end = started[i]->finish();
+            EXPECT_EQ(end.exit_code, 0);
+            EXPECT_EQ(end.err, "");
+            EXPECT_EQ(end.out, printed_by[runs[i].args[0]]) << "run " << i;
+        }
+        const std::string after = e2e::read_file(dir.path() / list);
+        if (!possible.count(after)) ++torn;
+        EXPECT_TRUE(possible.count(after))
+            << "no order of the three runs leaves this list (" << after.size() << " bytes)";
+        EXPECT_FALSE(fs::exists(dir.path() / board::backup_path(0)));
+    }
+    std::printf("[ at once ] all, all and strip at once, %d tries: %d lists no order gives\n",
+                kTries, torn);
+}
+
+// A small board for the lock tests: one list whose entry 7 has the count 5.
+e2e::FileTree one_list_board() {
+    return {{"marvolen.ctl", board::settings()},
+            {"AREAS.LST", board::area_list(1)},
+            {"LOG.TXT", board::sent_line(0, 7)},
+            {board::list_path(0), board::list_text(0, 20, "[05] ")}};
+}
+
+std::string log_output(const std::string& printed) {
+    return e2e::kBanner + messages::reading_log("LOG.TXT") + printed + "\n\n";
+}
+
+std::string field(int count) {
+    return "[" + std::string(count < 10 ? "0" : "") + std::to_string(count) + "] ";
+}
+
+// Entry 7 as printed with the count it got.
+std::string counted_line(int count) {
+    std::string line = board::entry_line(0, 7, field(count));
+    return line.substr(0, line.size() - 2) + "\n";
+}
+
+// The list of one_list_board with entry 7 counted up to `count`.
+std::string list_counted(int count) {
+    std::string text = board::list_text(0, 20, "[05] ");
+    const std::string was = board::entry_line(0, 7, "[05] ");
+    return text.replace(text.find(was), was.size(), board::entry_line(0, 7, field(count)));
+}
+
+// Under Wine the test cannot see the second run open the list; it gives it a second to get
+// there before the first goes on (the outcome must be the same either way).
+void wait_for_opener(const e2e::Process& run, const fs::path& list) {
+    if (e2e::wine_mode()) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return;
+    }
+    EXPECT_TRUE(e2e::wait_until([&] { return e2e::holds_open(run.pid(), list); }))
+        << "the second run never opened the list";
+}
+
+// A run that finds the list held by another run waits for it and counts behind it: the one
+// held first writes 6, the one that waited 7 (without the lock the second would write 6 and
+// the first, finding its line changed, 7).
+TEST(LockWait, ARunWaitsForTheRunThatHoldsTheList) {
+    e2e::ScratchDir dir("marvolen-lock");
+    e2e::write_tree(dir.path(), one_list_board());
+    const fs::path list = dir.path() / board::list_path(0);
+    e2e::Launch first{dir.path(), {}, {}};
+    e2e::Pause pause(dir.path(), "write_back:1");
+    pause.add_to(first);
+    e2e::Process holder(first);
+    ASSERT_TRUE(pause.reached());
+    e2e::Process waiter(e2e::Launch{dir.path(), {}, {}});
+    wait_for_opener(waiter, list);
+    pause.release();
+
+    e2e::Finished held = holder.finish(), waited = waiter.finish();
+    EXPECT_EQ(held.exit_code, 0);
+    EXPECT_EQ(waited.exit_code, 0);
+    EXPECT_EQ(held.out, log_output(counted_line(6)));
+    EXPECT_EQ(waited.out, log_output(counted_line(7)));
+    EXPECT_EQ(held.err + waited.err, "");
+    EXPECT_EQ(e2e::read_file(list), list_counted(7));
+}
+
+// The lock is flock on the list itself: a program that takes it keeps the runs out, and a run
+// goes on as soon as it is given up.
+TEST(LockWait, AProgramHoldingTheLockIsWaitedFor) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "flock is the lock of the POSIX build";
+    e2e::ScratchDir dir("marvolen-lock");
+    e2e::write_tree(dir.path(), one_list_board());
+    const fs::path list = dir.path() / board::list_path(0);
+    const int held = ::open(list.c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    e2e::Process waiter(e2e::Launch{dir.path(), {}, {}});
+    wait_for_opener(waiter, list);
+    // Nothing can be written while the lock is held: the run is still at it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(waiter.running()) << "the run did not wait for the lock";
+    EXPECT_EQ(e2e::read_file(list), list_counted(5));
+    ::close(held);
+
+    e2e::Finished end = waiter.finish();
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.out, log_output(counted_line(6)));
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(e2e::read_file(list), list_counted(6));
+}
+
+// A list held longer than the wait is passed over as if it were not there, with a note on
+// standard error; the fault-seam build waits one second instead of a minute.
+TEST(LockWait, AListHeldTooLongIsPassedOverWithANote) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string printed;
+    };
+    const std::string dos_list = "FILES\\L0\\FILES.BBS";
+    const Row rows[] = {
+        {{}, log_output("")},
+        {{"all"},
+         e2e::kBanner + std::string(messages::kAllHeader) + "\n" + dos_list +
+             std::string(messages::kListNotFound) + "\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.empty() ? "log mode" : row.args[0]);
+        e2e::ScratchDir dir("marvolen-lock");
+        e2e::write_tree(dir.path(), one_list_board());
+        e2e::Launch first{dir.path(), {}, {}};
+        e2e::Pause pause(dir.path(), "write_back:1");
+        pause.add_to(first);
+        e2e::Process holder(first);
+        ASSERT_TRUE(pause.reached());
+
+        e2e::Launch impatient{dir.path(), row.args, {{"MARVOLEN_LOCK_SECONDS", "1"}}};
+        impatient.faulty = true;
+        e2e::Finished end = e2e::Process(impatient).finish();
+        pause.release();
+        EXPECT_EQ(end.exit_code, 0);
+        EXPECT_EQ(end.out, row.printed);
+        EXPECT_EQ(end.err, messages::list_locked(dos_list, 1));
+
+        e2e::Finished held = holder.finish();
+        EXPECT_EQ(held.out, log_output(counted_line(6)));
+        EXPECT_EQ(e2e::read_file(dir.path() / board::list_path(0)), list_counted(6));
+    }
+}
 
 }  // namespace
