@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -289,6 +290,124 @@ TEST(HostileHost, TheCopyHasTheListsBitsWhileItIsWritten) {
             EXPECT_EQ(stat_of(list).st_mode & 07777, bits);
         }
     }
+}
+
+// Paths that climb: `..` stops at the root of its drive, as on DOS, and a path without a drive
+// is below the current directory, with a backslash in front or not. Drive C: is the folder
+// "drive" of the case; "outside" stands next to it and must never change.
+std::string x_list(std::string_view where, std::string_view field = "") {
+    return e2e::dos({"X.ZIP        " + std::string(field) + "X in " + std::string(where),
+                     "Y.ZIP        " + std::string(field) + "Y in " + std::string(where)});
+}
+
+e2e::Case climbing_case(std::string name) {
+    e2e::Case c;
+    c.name = std::move(name);
+    c.env = {{"MARVOLEN_DRIVE_C", "@DIR@/drive"}};
+    c.files = {{"marvolen.ctl", board::settings()},
+               {"drive/FILES.BBS", x_list("the root of C:")},
+               {"drive/outside/FILES.BBS", x_list("C:\\outside")},
+               {"outside/FILES.BBS", x_list("outside")},
+               {"srv/FILES.BBS", x_list("srv")}};
+    return c;
+}
+
+std::string counted(std::string_view letter, std::string_view where, std::string_view count) {
+    return std::string(letter) + ".ZIP        [" + std::string(count) + "] " + std::string(letter) +
+           " in " + std::string(where) + "\n";
+}
+
+TEST(Paths, NoPathLeavesItsDriveOrTheCurrentDirectory) {
+    {
+        e2e::Case c = climbing_case("the log");
+        c.files["LOG.TXT"] = e2e::dos({
+            "12:00 Sent C:\\..\\..\\outside\\X.ZIP",
+            "12:00 Sent C:\\outside\\..\\..\\..\\outside\\X.ZIP",
+            "12:00 Sent C:..\\..\\X.ZIP",
+            "12:00 Sent \\srv\\X.ZIP",
+            "12:00 Sent \\..\\srv\\Y.ZIP",
+        });
+        c.expected_stdout = e2e::kBanner + messages::reading_log("LOG.TXT") +
+                            counted("X", "C:\\outside", "01") + counted("X", "C:\\outside", "02") +
+                            counted("X", "the root of C:", "01") + counted("X", "srv", "01") +
+                            counted("Y", "srv", "01") + "\n\n";
+        c.changed = {
+            {"drive/outside/FILES.BBS",
+             e2e::dos({"X.ZIP        [02] X in C:\\outside", "Y.ZIP        Y in C:\\outside"})},
+            {"drive/FILES.BBS",
+             e2e::dos({"X.ZIP        [01] X in the root of C:", "Y.ZIP        Y in the root of C:"})},
+            {"srv/FILES.BBS", x_list("srv", "[01] ")},
+        };
+        e2e::expect_case(c);
+    }
+    {
+        e2e::Case c = climbing_case("the area list");
+        c.args = {"all"};
+        c.files["AREAS.LST"] = e2e::dos({"C:\\..\\..\\outside\\ Buiten?", "\\srv\\", "C:..\\"});
+        c.expected_stdout = e2e::kBanner + std::string(messages::kAllHeader) +
+                            "\nC:\\..\\..\\outside\\FILES.BBS\n\\srv\\FILES.BBS\nC:..\\FILES.BBS\n";
+        c.changed = {{"drive/outside/FILES.BBS", x_list("C:\\outside", "[00] ")},
+                     {"srv/FILES.BBS", x_list("srv", "[00] ")},
+                     {"drive/FILES.BBS", x_list("the root of C:", "[00] ")}};
+        e2e::expect_case(c);
+    }
+    {
+        e2e::Case c = climbing_case("the request-path list");
+        c.files["PATHS.LST"] = e2e::dos({"Request path      : C:\\..\\..\\outside\\",
+                                         "Request path      : \\..\\srv\\"});
+        c.files["LOG.TXT"] = e2e::dos({"02:10:20 Z-SEND/32: Y.ZIP 48211 bps"});
+        c.files["drive/outside/FILES.BBS"] = e2e::dos({"X.ZIP        X in C:\\outside"});
+        c.expected_stdout =
+            e2e::kBanner + messages::reading_log("LOG.TXT") + counted("Y", "srv", "01") + "\n\n";
+        c.changed = {{"srv/FILES.BBS",
+                      e2e::dos({"X.ZIP        X in srv", "Y.ZIP        [01] Y in srv"})}};
+        e2e::expect_case(c);
+    }
+}
+
+// Without a drive, `..` and a backslash in front stop at the current directory: the lists
+// above it never change, whatever the log, the area list or the request-path list say.
+TEST(Paths, ADrivelessPathStaysBelowTheCurrentDirectory) {
+    e2e::ScratchDir scratch("marvolen-climb");
+    const fs::path above = scratch.path();
+    const fs::path here = above / "board";
+    const e2e::FileTree outside{{"FILES.BBS", x_list("above")},
+                                {"outside/FILES.BBS", x_list("above/outside")},
+                                {"srv/FILES.BBS", x_list("above/srv")}};
+    e2e::write_tree(above, outside);
+    e2e::write_tree(here, {{"marvolen.ctl", board::settings()},
+                           {"FILES.BBS", x_list("here")},
+                           {"outside/FILES.BBS", x_list("here/outside")},
+                           {"srv/FILES.BBS", x_list("here/srv")},
+                           {"LOG.TXT", e2e::dos({
+                                           "12:00 Sent ..\\outside\\X.ZIP",
+                                           "12:00 Sent ..\\..\\X.ZIP",
+                                           "12:00 Sent \\srv\\X.ZIP",
+                                           "12:00 Sent \\..\\..\\srv\\X.ZIP",
+                                           "02:10:20 Z-SEND/32: Y.ZIP 48211 bps",
+                                       })},
+                           {"PATHS.LST", e2e::dos({"Request path      : ..\\..\\outside\\"})},
+                           {"AREAS.LST", e2e::dos({"..\\outside\\", "\\..\\srv\\", "..\\..\\"})}});
+
+    e2e::Finished log = e2e::Process(e2e::Launch{here, {}, {}}).finish();
+    EXPECT_EQ(log.exit_code, 0);
+    EXPECT_EQ(log.err, "");
+    EXPECT_EQ(log.out, e2e::kBanner + messages::reading_log("LOG.TXT") +
+                           counted("X", "here/outside", "01") + counted("X", "here", "01") +
+                           counted("X", "here/srv", "01") + counted("X", "here/srv", "02") +
+                           counted("Y", "here/outside", "01") + "\n\n");
+    e2e::Finished all = e2e::Process(e2e::Launch{here, {"all"}, {}}).finish();
+    EXPECT_EQ(all.exit_code, 0);
+    EXPECT_EQ(all.err, "");
+
+    EXPECT_EQ(e2e::read_file(here / "outside/FILES.BBS"),
+              e2e::dos({"X.ZIP        [01] X in here/outside", "Y.ZIP        [01] Y in here/outside"}));
+    EXPECT_EQ(e2e::read_file(here / "FILES.BBS"),
+              e2e::dos({"X.ZIP        [01] X in here", "Y.ZIP        [00] Y in here"}));
+    EXPECT_EQ(e2e::read_file(here / "srv/FILES.BBS"),
+              e2e::dos({"X.ZIP        [02] X in here/srv", "Y.ZIP        [00] Y in here/srv"}));
+    for (const auto& [path, bytes] : outside)
+        EXPECT_EQ(e2e::read_file(above / path), bytes) << path << " is outside the board";
 }
 
 }  // namespace
