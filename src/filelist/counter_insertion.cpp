@@ -27,7 +27,8 @@ LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_vie
     // A name with nothing behind it but blanks: the field goes one blank behind the name.
     const bool gap_at_end = !text.empty() && (text.back() == ' ' || text.back() == '\t' ||
                                               text.back() == '\r');
-    scratch.assign(gap_at_end ? "" : " ");
+    // A count, not a string: one cross compiler warns falsely about the copy of a literal here.
+    scratch.assign(gap_at_end ? 0 : 1, ' ');
     scratch += field;
     scratch += description;
     return {text.size(), 0, scratch, true};
@@ -81,6 +82,8 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         return CountResult::not_counted;
     }
 
+    // Some hosts refuse to put a file in the place of one that is open.
+    source.close();
     ReplaceStatus replaced = replace_with_copy(copy, lookup.list_stream);
     if (replaced == ReplaceStatus::list_changed) return CountResult::list_changed;
     if (replaced != ReplaceStatus::done) {
