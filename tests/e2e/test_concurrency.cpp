@@ -34,14 +34,17 @@ namespace {
 constexpr int kLists = 4;
 constexpr int kEntries = 300;
 constexpr int kDigits = 3;  // no count of these tests wraps at 999
-constexpr int kDownloads = 600;
 
-// 600 downloads taken in turns over the lists: every other one of one entry of its list (a
+// Under Wine a run takes many times longer: fewer downloads and one try there.
+int downloads() { return e2e::wine_mode() ? 120 : 600; }
+int tries() { return e2e::wine_mode() ? 1 : 3; }
+
+// Downloads taken in turns over the lists: every other one of one entry of its list (a
 // new upload everyone wants), the others of 50 entries; behind every tenth a download of a
 // name that no list holds.
 std::string busy_log() {
     std::string log;
-    for (int k = 0; k < kDownloads; ++k) {
+    for (int k = 0; k < downloads(); ++k) {
         const int list = k % kLists;
         const int entry = k / kLists % 2 == 0 ? 7 : (k / kLists) % 50 * 5 + 9;
         const std::string path = board::dos_dir(list) + board::entry_name(entry);
@@ -119,7 +122,7 @@ void PrintTo(const Concurrency& c, std::ostream* out) {
 class LogRunsAtOnce : public testing::TestWithParam<Concurrency> {};
 
 TEST_P(LogRunsAtOnce, EqualAsManyRunsInARow) {
-    constexpr int kTries = 3;
+    const int kTries = tries();
     const Concurrency param = GetParam();
     const e2e::FileTree before = busy_board(param.with_fields);
 
@@ -131,7 +134,7 @@ TEST_P(LogRunsAtOnce, EqualAsManyRunsInARow) {
     long expected_counts = 0;
     for (int list = 0; list < kLists; ++list) expected_counts += counts_in(row_tree.at(board::list_path(list)));
     // Every download of a run but those of MISSING.ZIP finds its entry.
-    ASSERT_EQ(expected_counts, long{kDownloads} * param.runs) << "the runs in a row";
+    ASSERT_EQ(expected_counts, long{downloads()} * param.runs) << "the runs in a row";
 
     long lost = 0, torn = 0;
     for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -315,6 +318,36 @@ TEST(LockWait, ARunWaitsForTheRunThatHoldsTheList) {
     EXPECT_EQ(waited.out, log_output(counted_line(7)));
     EXPECT_EQ(held.err + waited.err, "");
     EXPECT_EQ(e2e::read_file(list), list_counted(7));
+}
+
+// A run that waits for the list holds it open meanwhile; that must not keep the run before it
+// from putting its copy in the list's place. `all` is held before its rename until a log-mode
+// run waits for the list, and then both must do their work: the zero field first, the count on
+// top of it.
+TEST(LockWait, AWaitingRunDoesNotStopTheRenameOfTheRunBeforeIt) {
+    e2e::ScratchDir dir("marvolen-lock");
+    e2e::FileTree tree = one_list_board();
+    tree[board::list_path(0)] = board::list_text(0, 20, "");
+    e2e::write_tree(dir.path(), tree);
+    const fs::path list = dir.path() / board::list_path(0);
+    e2e::Launch walk{dir.path(), {"all"}, {}};
+    e2e::Pause pause(dir.path(), "replace:1");
+    pause.add_to(walk);
+    e2e::Process holder(walk);
+    ASSERT_TRUE(pause.reached());
+    e2e::Process waiter(e2e::Launch{dir.path(), {}, {}});
+    wait_for_opener(waiter, list);
+    pause.release();
+
+    e2e::Finished walked = holder.finish(), counted = waiter.finish();
+    EXPECT_EQ(walked.out, e2e::kBanner + std::string(messages::kAllHeader) + "\n" +
+                              board::dos_dir(0) + "FILES.BBS\n");
+    EXPECT_EQ(counted.out, log_output(counted_line(1)));
+    std::string want = board::list_text(0, 20, "[00] ");
+    const std::string zero = board::entry_line(0, 7, "[00] ");
+    want.replace(want.find(zero), zero.size(), board::entry_line(0, 7, "[01] "));
+    EXPECT_EQ(e2e::read_file(list), want);
+    EXPECT_FALSE(fs::exists(dir.path() / board::backup_path(0)));
 }
 
 // The lock is flock on the list itself: a program that takes it keeps the runs out, and a run

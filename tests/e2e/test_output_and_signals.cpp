@@ -104,20 +104,22 @@ e2e::Finished run_into(Sink sink, const e2e::Launch& launch) {
 // `marvolen | head -1` over a run that prints far more than a pipe holds, and a run whose
 // standard output is a full device.
 TEST(LostOutput, TheWorkIsDoneAndTheLossReported) {
-    const CountingBoard counting{4, 1000, 4000};
     struct Row {
         std::string name;
         Sink sink;
         std::vector<std::string> args;
         std::string field;
+        // Far more than a pipe holds for the pipe (a run under Wine takes longer per download).
+        int downloads;
     };
     const Row rows[] = {
-        {"log mode | head -1", Sink::closed_pipe, {}, "[00] "},
-        {"log mode > /dev/full", Sink::full_device, {}, "[00] "},
-        {"all > /dev/full", Sink::full_device, {"all"}, ""},
+        {"log mode | head -1", Sink::closed_pipe, {}, "[00] ", e2e::wine_mode() ? 1500 : 4000},
+        {"log mode > /dev/full", Sink::full_device, {}, "[00] ", 200},
+        {"all > /dev/full", Sink::full_device, {"all"}, "", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const CountingBoard counting{4, 1000, row.downloads};
         e2e::ScratchDir plain("marvolen-plain");
         e2e::write_tree(plain.path(), counting.tree(row.field));
         ASSERT_EQ(e2e::Process(e2e::Launch{plain.path(), row.args, {}}).finish().exit_code, 0);
