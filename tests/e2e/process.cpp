@@ -163,7 +163,8 @@ bool holds_open(pid_t pid, const fs::path& file) {
     std::error_code error;
     const fs::path wanted = fs::canonical(file, error);
     if (error) return false;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : fs::directory_iterator(descriptors, error)) {
         std::error_code unreadable;
         if (fs::read_symlink(entry.path(), unreadable) == wanted) return true;
     }

@@ -59,7 +59,8 @@ std::string busy_log() {
 e2e::FileTree busy_board(bool with_fields) {
     e2e::FileTree tree{{"marvolen.ctl", board::settings("3")}, {"LOG.TXT", busy_log()}};
     for (int list = 0; list < kLists; ++list)
-        tree[board::list_path(list)] = board::list_text(list, kEntries, with_fields ? "[000] " : "");
+        tree[board::list_path(list)] =
+            board::list_text(list, kEntries, with_fields ? "[000] " : "");
     return tree;
 }
 
@@ -81,7 +82,7 @@ std::vector<e2e::Launch> log_runs(const fs::path& dir, int count) {
     return std::vector<e2e::Launch>(static_cast<std::size_t>(count), e2e::Launch{dir, {}, {}});
 }
 
-// Every line printed by the runs together, in order.
+// Every line the runs printed, all runs together, in no order.
 std::multiset<std::string> printed_lines(const std::vector<e2e::Finished>& ends) {
     std::multiset<std::string> lines;
     for (const auto& end : ends)
@@ -91,7 +92,8 @@ std::multiset<std::string> printed_lines(const std::vector<e2e::Finished>& ends)
 
 long counts_in(const std::string& list) {
     long sum = 0;
-    for (const auto& line : board::lines_of(list)) sum += std::max(0, board::counter_of(line, kDigits));
+    for (const auto& line : board::lines_of(list))
+        sum += std::max(0, board::counter_of(line, kDigits));
     return sum;
 }
 
@@ -122,7 +124,7 @@ void PrintTo(const Concurrency& c, std::ostream* out) {
 class LogRunsAtOnce : public testing::TestWithParam<Concurrency> {};
 
 TEST_P(LogRunsAtOnce, EqualAsManyRunsInARow) {
-    const int kTries = tries();
+    const int try_count = tries();
     const Concurrency param = GetParam();
     const e2e::FileTree before = busy_board(param.with_fields);
 
@@ -132,12 +134,13 @@ TEST_P(LogRunsAtOnce, EqualAsManyRunsInARow) {
     const e2e::FileTree row_tree = e2e::read_tree(row.path());
     for (const auto& end : row_ends) ASSERT_EQ(end.exit_code, 0) << end.err;
     long expected_counts = 0;
-    for (int list = 0; list < kLists; ++list) expected_counts += counts_in(row_tree.at(board::list_path(list)));
+    for (int list = 0; list < kLists; ++list)
+        expected_counts += counts_in(row_tree.at(board::list_path(list)));
     // Every download of a run but those of MISSING.ZIP finds its entry.
     ASSERT_EQ(expected_counts, long{downloads()} * param.runs) << "the runs in a row";
 
     long lost = 0, torn = 0;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
+    for (int attempt = 0; attempt < try_count; ++attempt) {
         SCOPED_TRACE("try " + std::to_string(attempt + 1));
         e2e::ScratchDir dir("marvolen-at-once");
         e2e::write_tree(dir.path(), before);
@@ -161,8 +164,8 @@ TEST_P(LogRunsAtOnce, EqualAsManyRunsInARow) {
     }
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(torn, 0);
-    std::printf("[ at once ] %d x %d runs at once (%s): %ld counts lost, %ld lists torn\n", kTries,
-                param.runs, param.with_fields ? "in place" : "insertion", lost, torn);
+    std::printf("[ at once ] %d x %d runs at once (%s): %ld counts lost, %ld lists torn\n",
+                try_count, param.runs, param.with_fields ? "in place" : "insertion", lost, torn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, LogRunsAtOnce,

@@ -306,12 +306,12 @@ void expect_fault(const FaultRow& row, const std::string& list, const std::strin
 TEST(ReplacementFaults, AFailedCopyOrRenameLeavesTheOldList) {
     const std::string list = e2e::dos({"BAR.ZIP      [03] Bar", "FOO.ZIP      Foo"});
     const std::string new_list = e2e::dos({"BAR.ZIP      [03] Bar", "FOO.ZIP      [01] Foo"});
-    // The third close is the copy's: after marvolen.ctl and the list's read-write stream.
+    // The third close is the copy's: after marvolen.ctl and the list's read-only reader.
     const FaultRow rows[] = {
         {"the copy cannot be written", "write:1", kRewriteFailed, Backup::prefix},
         {"the copy cannot be flushed", "flush:1", kRewriteFailed, Backup::prefix},
         {"the copy cannot be synced", "sync:1", kRewriteFailed, Backup::prefix},
-        {"the copy cannot be closed", "close:2", kRewriteFailed, Backup::prefix},
+        {"the copy cannot be closed", "close:3", kRewriteFailed, Backup::prefix},
         {"the copy cannot be renamed over the list", "rename:1", kRenameFailed, Backup::complete},
         // The fourth open reopens the list for reading; its message has no line end.
         {"the list cannot be reopened", "open:4", " >> Kan C:\\FILES\\FILES.BBS niet openen!",

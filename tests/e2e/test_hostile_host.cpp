@@ -137,8 +137,8 @@ TEST(HostileHost, ARewriteByRootKeepsTheListTheBoards) {
         ASSERT_EQ(::chmod(list.c_str(), 0640), 0);
         bool attributes = ::setxattr(list.c_str(), "user.x", "1", 1, 0) == 0;
         const std::string acl = access_list();
-        attributes = attributes &&
-                     ::setxattr(list.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+        attributes = attributes && ::setxattr(list.c_str(), "system.posix_acl_access", acl.data(),
+                                              acl.size(), 0) == 0;
         if (!attributes)
             std::printf("[ owner ] the file system keeps no extended attributes or access "
                         "lists here (%s); only owner and bits are checked\n", std::strerror(errno));
@@ -335,7 +335,8 @@ TEST(Paths, NoPathLeavesItsDriveOrTheCurrentDirectory) {
             {"drive/outside/FILES.BBS",
              e2e::dos({"X.ZIP        [02] X in C:\\outside", "Y.ZIP        Y in C:\\outside"})},
             {"drive/FILES.BBS",
-             e2e::dos({"X.ZIP        [01] X in the root of C:", "Y.ZIP        Y in the root of C:"})},
+             e2e::dos({"X.ZIP        [01] X in the root of C:",
+                       "Y.ZIP        Y in the root of C:"})},
             {"srv/FILES.BBS", x_list("srv", "[01] ")},
         };
         e2e::expect_case(c);
@@ -401,7 +402,8 @@ TEST(Paths, ADrivelessPathStaysBelowTheCurrentDirectory) {
     EXPECT_EQ(all.err, "");
 
     EXPECT_EQ(e2e::read_file(here / "outside/FILES.BBS"),
-              e2e::dos({"X.ZIP        [01] X in here/outside", "Y.ZIP        [01] Y in here/outside"}));
+              e2e::dos({"X.ZIP        [01] X in here/outside",
+                        "Y.ZIP        [01] Y in here/outside"}));
     EXPECT_EQ(e2e::read_file(here / "FILES.BBS"),
               e2e::dos({"X.ZIP        [01] X in here", "Y.ZIP        [00] Y in here"}));
     EXPECT_EQ(e2e::read_file(here / "srv/FILES.BBS"),

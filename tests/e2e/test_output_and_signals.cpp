@@ -151,7 +151,8 @@ TEST(StopSignals, TheLogModeEndsBehindTheDownloadInHand) {
         e2e::write_tree(dir.path(), before);
         e2e::Process run(e2e::Launch{dir.path(), {}, {}});
         // Standard output into a file is written in blocks: the first has some counts.
-        ASSERT_TRUE(e2e::wait_until([&] { return run.out_so_far().find("[01]") != std::string::npos; }));
+        ASSERT_TRUE(e2e::wait_until(
+            [&] { return run.out_so_far().find("[01]") != std::string::npos; }));
         run.send(stop.signal_number);
         e2e::Finished end = run.finish();
         EXPECT_EQ(end.exit_code, 128 + stop.signal_number);
@@ -167,10 +168,10 @@ TEST(StopSignals, TheLogModeEndsBehindTheDownloadInHand) {
         for (int k = 0; k < done; ++k) ASSERT_EQ(printed[k], counting.printed(k)) << "line " << k;
         e2e::FileTree want = before;
         for (int k = 0; k < done; ++k) {
-            std::string& list = want[board::list_path(k % counting.lists)];
-            const std::string was = board::entry_line(k % counting.lists, k / counting.lists, "[00] ");
-            list.replace(list.find(was), was.size(),
-                         board::entry_line(k % counting.lists, k / counting.lists, "[01] "));
+            const int list = k % counting.lists, entry = k / counting.lists;
+            std::string& text = want[board::list_path(list)];
+            const std::string was = board::entry_line(list, entry, "[00] ");
+            text.replace(text.find(was), was.size(), board::entry_line(list, entry, "[01] "));
         }
         int torn = 0;
         for (int list = 0; list < counting.lists; ++list) {
