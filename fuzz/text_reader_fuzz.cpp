@@ -54,7 +54,7 @@ std::string read_all(const Layout& layout) {
     TextReader file;
     CopyWriter copy;
     FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
-    FUZZ_CHECK(copy.open(kCopy));
+    FUZZ_CHECK(copy.open(kCopy, file));
     std::string text;
     std::string piece;
     std::int64_t offset = 0;
@@ -93,7 +93,7 @@ void check_round_trip(std::string_view disk) {
     TextReader file;
     CopyWriter copy;
     FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
-    FUZZ_CHECK(copy.open(kCopy));
+    FUZZ_CHECK(copy.open(kCopy, file));
     std::string piece;
     while (file.read_piece(piece, 512) == ReadResult::piece) FUZZ_CHECK(copy.write(piece));
     FUZZ_CHECK(copy.close());
