@@ -20,4 +20,6 @@ bool fault_hits(FaultKind kind) {
 
 void fault_pause(PausePoint) {}
 
+int lock_wait_seconds() { return 60; }
+
 }  // namespace marvolen

@@ -106,6 +106,8 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         return CountResult::not_counted;
     }
 
+    // Some hosts refuse to put a file in the place of one that is open.
+    source.close();
     ReplaceStatus replaced = replace_with_copy(copy, lookup.list_stream);
     if (replaced == ReplaceStatus::list_changed) return CountResult::list_changed;
     if (replaced != ReplaceStatus::done) {

@@ -17,4 +17,7 @@ enum class PausePoint { before_replace, before_write_back };
 // Holds the run here when the test asked for it; returns at once otherwise.
 void fault_pause(PausePoint point);
 
+// How long a run waits for a list that another run holds: a minute, or less when a test asks.
+int lock_wait_seconds();
+
 }  // namespace marvolen

@@ -4,6 +4,8 @@
 // MARVOLEN_PAUSE=point:N (replace or write_back) holds the run the N-th time it comes there:
 // it makes the file "paused" in the directory MARVOLEN_PAUSE_DIR names, and goes on once the
 // test has made "go" there (or after a minute).
+// MARVOLEN_LOCK_SECONDS=N makes a run wait N seconds instead of a minute for a list that
+// another run holds.
 #include "host/faults.h"
 
 #include <array>
@@ -78,6 +80,14 @@ void fault_pause(PausePoint point) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+int lock_wait_seconds() {
+    constexpr int kMinute = 60;
+    const char* asked = std::getenv("MARVOLEN_LOCK_SECONDS");
+    if (asked == nullptr) return kMinute;
+    const long seconds = std::strtol(asked, nullptr, 10);
+    return seconds > 0 && seconds <= kMinute ? static_cast<int>(seconds) : kMinute;
 }
 
 bool fault_hits(FaultKind kind) {

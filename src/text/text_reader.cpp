@@ -46,7 +46,7 @@ TextReader::~TextReader() {
 // The lock is taken on the file the name stood for when it was opened; another run may have
 // put a new list in its place meanwhile, which is then opened and locked in turn.
 bool TextReader::open_locked(std::string_view dos_path, std::int64_t& size) {
-    constexpr int kLockSeconds = 60;
+    const int lock_seconds = lock_wait_seconds();
     constexpr int kAttempts = 20;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         fd_ = host::open_file(dos_path, host::OpenMode::update, &host_path_, &size);

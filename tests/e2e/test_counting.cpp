@@ -324,7 +324,7 @@ void expect_fault(const FaultRow& row, const std::string& list, const std::strin
 TEST(ReplacementFaults, AFailedCopyOrRenameLeavesTheOldList) {
     const std::string list = e2e::dos({"BAR.ZIP      [03] Bar", "FOO.ZIP      Foo"});
     const std::string new_list = e2e::dos({"BAR.ZIP      [03] Bar", "FOO.ZIP      [01] Foo"});
-    // The third close is the copy's: after marvolen.ctl and the list's read-write stream.
+    // The third close is the copy's: after marvolen.ctl and the list's read-only reader.
     const FaultRow rows[] = {
         {"the copy cannot be written", "write:1", kRewriteFailed, Backup::prefix},
         {"the copy cannot be flushed", "flush:1", kRewriteFailed, Backup::prefix},

@@ -1,0 +1,208 @@
+// Programs that take no lock (an upload processor, an editor, a tool that rewrites the list)
+// change a list while a run works on it. The run is held at its last moment before it changes
+// the list (before the rename of its copy, before the write-back of a counter), the other
+// program changes the list there, and the run must see it and do its work again on what the
+// list holds now: the list ends as a run on the changed list leaves it, the other program's
+// change kept, the download counted once, and a list put in its place by a rename never gets
+// the old one's content.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "file_tree.h"
+#include "harness.h"
+#include "process.h"
+#include "scratch_dir.h"
+
+namespace fs = std::filesystem;
+namespace board = e2e::board;
+
+namespace {
+
+constexpr int kEntries = 30;
+const std::string kList = board::list_path(0);
+const std::string kKept = "FILES/L0/OLD.BBS";  // a second name of the list the run began with
+
+// What a run does to the list, and the moment it is held at.
+struct Work {
+    std::string name;
+    std::vector<std::string> args;
+    std::string pause;
+    std::string field;  // of every entry, before the run
+};
+
+const Work kWorks[] = {
+    {"a first counter inserted", {}, "replace:1", ""},
+    {"all", {"all"}, "replace:1", ""},
+    {"a counter raised in place", {}, "write_back:1", "[05] "},
+};
+
+e2e::FileTree board_for(const Work& work) {
+    return {{"marvolen.ctl", board::settings()},
+            {"AREAS.LST", board::area_list(1)},
+            {"LOG.TXT", board::sent_line(0, 7)},
+            {kList, board::list_text(0, kEntries, work.field)}};
+}
+
+std::int64_t changed_ns(const fs::path& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Writes `bytes` at `offset` of the file itself (no new file), as an editor that saves in
+// place does. A change of the same size made within the file system's timestamp tick of the
+// run's reading cannot be told from no change at all; the write is made again until the
+// file's time has moved on.
+void write_in_place(const fs::path& file, std::int64_t offset, const std::string& bytes,
+                    bool truncate) {
+    const std::int64_t before = changed_ns(file);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int fd = ::open(file.c_str(), O_WRONLY | (truncate ? O_TRUNC : 0));
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset),
+                  static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        if (changed_ns(file) != before) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    FAIL() << "the file's time never moved on";
+}
+
+struct Change {
+    std::string name;
+    // The list's content afterwards, from its content before.
+    std::function<std::string(const std::string&)> result;
+    // Makes the change on disk, the way such a program does.
+    std::function<void(const fs::path& dir, const std::string& list_before)> make;
+    bool renames = false;  // a new file takes the list's name; the old one must stay as it was
+};
+
+const std::string kUpload = "NEWUP.ZIP    Net binnen, nog niet gekeurd\r\n";
+const std::string kHeader = "; Bestanden van de week\r\n";
+
+std::string with_edit(std::string list) {
+    // The description of entry 7 itself, the same number of bytes.
+    std::size_t at = list.find("Entry 7 of list 0");
+    return list.replace(at, 17, "Entry 7 of list Z");
+}
+
+std::string with_header(const std::string& list) { return kHeader + list; }
+
+std::vector<Change> changes() {
+    return {
+        {"a line appended", [](const std::string& list) { return list + kUpload; },
+         [](const fs::path& dir, const std::string& list) {
+             write_in_place(dir / kList, static_cast<std::int64_t>(list.size()), kUpload, false);
+         }},
+        {"the entry's line edited in place", with_edit,
+         [](const fs::path& dir, const std::string& list) {
+             std::string edited = with_edit(list);
+             std::size_t at = list.find("Entry 7 of list 0");
+             write_in_place(dir / kList, static_cast<std::int64_t>(at), edited.substr(at, 17),
+                            false);
+         }},
+        {"rewritten in place with a header line", with_header,
+         [](const fs::path& dir, const std::string& list) {
+             write_in_place(dir / kList, 0, with_header(list), true);
+         }},
+        {"replaced by a new file renamed over it", with_header,
+         [](const fs::path& dir, const std::string& list) {
+             e2e::write_file(dir / "FILES/L0/NEW.TMP", with_header(list));
+             fs::rename(dir / "FILES/L0/NEW.TMP", dir / kList);
+         },
+         true},
+    };
+}
+
+// The run on the list as the other program left it, without interference: what the run that
+// was interfered with must leave and print.
+e2e::Finished undisturbed(const Work& work, const std::string& changed_list, e2e::FileTree& after) {
+    e2e::ScratchDir dir("marvolen-undisturbed");
+    e2e::FileTree tree = board_for(work);
+    tree[kList] = changed_list;
+    e2e::write_tree(dir.path(), tree);
+    e2e::Finished end = e2e::Process(e2e::Launch{dir.path(), work.args, {}}).finish();
+    after = e2e::read_tree(dir.path());
+    return end;
+}
+
+void expect_as_undisturbed(const Work& work, const std::string& changed_list,
+                           const e2e::Finished& end, const fs::path& dir) {
+    e2e::FileTree want_tree;
+    const e2e::Finished want = undisturbed(work, changed_list, want_tree);
+    EXPECT_EQ(end.exit_code, want.exit_code);
+    EXPECT_EQ(e2e::visible(end.out), e2e::visible(want.out));
+    EXPECT_EQ(end.err, "");
+    const std::string got = e2e::read_file(dir / kList);
+    EXPECT_TRUE(got == want_tree[kList]) << e2e::describe_difference(got, want_tree[kList]);
+    EXPECT_FALSE(fs::exists(dir / board::backup_path(0)));
+}
+
+// The change made while the run is held at its pause point.
+TEST(OtherWriters, AChangeInsideTheWindowIsKeptAndTheWorkDoneAgain) {
+    for (const Work& work : kWorks) {
+        for (const Change& change : changes()) {
+            SCOPED_TRACE(work.name + ", " + change.name);
+            e2e::ScratchDir dir("marvolen-writer");
+            const e2e::FileTree before = board_for(work);
+            e2e::write_tree(dir.path(), before);
+            fs::create_hard_link(dir.path() / kList, dir.path() / kKept);
+            e2e::Launch launch{dir.path(), work.args, {}};
+            e2e::Pause pause(dir.path(), work.pause);
+            pause.add_to(launch);
+            e2e::Process run(launch);
+            ASSERT_TRUE(pause.reached());
+            // The run holds the list it read; a change by a program that takes no lock.
+            const std::string list_now = e2e::read_file(dir.path() / kList);
+            change.make(dir.path(), list_now);
+            pause.release();
+            const e2e::Finished end = run.finish();
+            expect_as_undisturbed(work, change.result(list_now), end, dir.path());
+            if (change.renames) {
+                EXPECT_EQ(e2e::read_file(dir.path() / kKept), list_now)
+                    << "the file that lost the name was written";
+            }
+        }
+    }
+}
+
+// A list replaced while the run waits for its lock: the run has opened the old file and takes
+// its lock once the holder lets go, then finds the name standing for another file and works on
+// that one.
+TEST(OtherWriters, AListReplacedWhileTheRunWaitsForItsLock) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "flock is the lock of the POSIX build";
+    for (const Work& work : kWorks) {
+        SCOPED_TRACE(work.name);
+        e2e::ScratchDir dir("marvolen-writer");
+        const e2e::FileTree before = board_for(work);
+        e2e::write_tree(dir.path(), before);
+        const fs::path list = dir.path() / kList;
+        fs::create_hard_link(list, dir.path() / kKept);
+        const int held = ::open(list.c_str(), O_RDWR);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        e2e::Process run(e2e::Launch{dir.path(), work.args, {}});
+        EXPECT_TRUE(e2e::wait_until([&] { return e2e::holds_open(run.pid(), list); }));
+        e2e::write_file(dir.path() / "FILES/L0/NEW.TMP", with_header(before.at(kList)));
+        fs::rename(dir.path() / "FILES/L0/NEW.TMP", list);
+        ::close(held);
+        const e2e::Finished end = run.finish();
+        expect_as_undisturbed(work, with_header(before.at(kList)), end, dir.path());
+        EXPECT_EQ(e2e::read_file(dir.path() / kKept), before.at(kList))
+            << "the file that lost the name was written";
+    }
+}
+
+}  // namespace
