@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/console.h"
+#include "host/faults.h"
 #include "host/host_files.h"
 #include "text/messages.h"
 
@@ -14,7 +15,6 @@ namespace {
 constexpr const char* kNewPositionsFile = "marvolen.pos.tmp";
 constexpr std::string_view kHeader =
     "; marvolen --once: schijf, bestand, geteld tot (bytes), hash, log\r\n";
-constexpr int kLockSeconds = 60;
 // The fixed part of a line in front of the log's name: volume, file, offset, hash, blanks.
 constexpr std::size_t kVolumeAndFile = 16 + 1 + 16 + 1;
 constexpr std::size_t kOffsetAndHash = 20 + 1 + 16;
@@ -60,17 +60,10 @@ PositionsStatus LogPositions::open(bool dry_run) {
         fd_ = host::open_file(kPositionsFile, host::OpenMode::read, &host_path_);
         if (fd_ < 0) return PositionsStatus::ready;
     } else {
-        // The lock is on the file the name stands for; a run that put a new one in place
-        // meanwhile holds that one locked already.
-        for (int attempt = 0;; ++attempt) {
-            if (attempt == 20) return PositionsStatus::failed;
-            fd_ = host::open_or_create(kPositionsFile, &host_path_);
-            if (fd_ < 0) return PositionsStatus::failed;
-            host::LockResult lock = host::lock_as_named(fd_, host_path_, kLockSeconds);
-            if (lock == host::LockResult::locked) break;
-            host::close_file(fd_);
-            fd_ = -1;
-            if (lock == host::LockResult::replaced) continue;
+        host::LockResult lock = host::LockResult::locked;
+        fd_ = host::open_locked(kPositionsFile, true, lock_wait_seconds(), &host_path_, nullptr,
+                                &lock);
+        if (fd_ < 0) {
             return lock == host::LockResult::busy ? PositionsStatus::locked
                                                   : PositionsStatus::failed;
         }
@@ -159,23 +152,19 @@ bool LogPositions::write_whole() {
     int fresh = host::create_copy(kNewPositionsFile, fd_, &new_host_path);
     if (fresh < 0) return false;
     const std::string bytes = text();
-    bool ok = host::lock_file(fresh, kLockSeconds) == host::LockResult::locked &&
+    bool ok = host::lock_new_file(fresh) &&
               host::write_bytes(fresh, bytes.data(), bytes.size()) && host::sync_file(fresh);
-    // Some hosts refuse to put a file in the place of one that is open. The new file holds the
-    // lock meanwhile, and a run that opens the old one finds it replaced and opens again.
-    if (ok && !host::replace_keeps_list_open()) {
-        host::close_file(fd_);
-        fd_ = -1;
-    }
-    ok = ok && host::replace(new_host_path, host_path_);
     if (!ok) {
         host::close_file(fresh);
         host::remove_copy(new_host_path);
         return false;
     }
-    if (fd_ >= 0) host::close_file(fd_);
+    // The old file goes with its descriptor; a run that waited for it finds it replaced, and
+    // the new one locked.
+    const bool replaced = host::replace_locked(new_host_path, host_path_, fd_);
     fd_ = fresh;
-    return true;
+    if (!replaced) host::remove_copy(new_host_path);
+    return replaced;
 }
 
 bool LogPositions::hash_up_to(std::int64_t offset) {

@@ -19,11 +19,7 @@ ReplaceStatus replace_with_copy(CopyWriter& copy, TextReader& list) {
         host::remove_copy(copy.host_path());
         return ReplaceStatus::list_changed;
     }
-    const std::string list_host_path = list.host_path();
-    if (!host::replace_keeps_list_open()) list.close();
-    const bool replaced = host::replace(copy.host_path(), list_host_path);
-    list.close();
-    if (!replaced) return ReplaceStatus::rename_failed;
+    if (!list.replace_with(copy.host_path())) return ReplaceStatus::rename_failed;
     return ReplaceStatus::done;
 }
 

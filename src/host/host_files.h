@@ -44,26 +44,28 @@ OpenError last_open_error();
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
               std::int64_t* size = nullptr);
 
-// A file of the program's own, for reading and writing: opened, or created empty when it is
-// not there. -1 when neither works.
-int open_or_create(std::string_view dos_path, std::string* host_path);
-
 // A new file for the copy of the list open at `list_fd`, or -1. Whatever stood under the name
 // (a stale copy, a link, a second name of another file) is removed first and never written
 // through; the new file has the list's permission bits from its first byte, and its owner,
 // group and extended attributes (access lists included) where this account may set them.
 int create_copy(std::string_view dos_path, int list_fd, std::string* host_path);
 
-enum class LockResult { locked, busy, stopped, replaced };
+enum class LockResult { locked, busy, stopped };
 
-// Takes the exclusive lock of the whole file, which every run of the program takes on a list
-// it works on, and holds it until the descriptor is closed. Waits for a run that holds it up
-// to `seconds`, or until a stop signal comes.
-LockResult lock_file(int fd, int seconds);
+// Opens a file for update (with `create`, an empty one is made when there is none) under the
+// exclusive lock that every run of the program takes on a file it changes, held until the
+// descriptor is closed or the file replaced. Waits for a run that holds it up to `seconds`,
+// or until a stop signal comes, without keeping the file open meanwhile where that would bar
+// the other run from replacing it. A run that held the lock may have put a new file in the
+// place of the one first opened: the file that the name stands for once the lock is had is
+// the one opened and locked. -1 when it cannot be opened (last_open_error tells why) or
+// locked (`lock` tells why).
+int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
+                std::int64_t* size, LockResult* lock);
 
-// The same for a file opened from `host_path`, which must still stand for it once it is
-// locked: a run that held the lock may have put a new file in its place (replaced).
-LockResult lock_as_named(int fd, const std::string& host_path, int seconds);
+// Takes that lock on a new file of the run's own, before the file takes the place of a locked
+// one: no other run can come in between. False when another run holds it.
+bool lock_new_file(int fd);
 
 std::optional<FileState> file_state(int fd);
 // The state of the file a path names now (a link followed).
@@ -82,9 +84,11 @@ bool truncate_file(int fd, std::int64_t size);
 // Puts the complete copy in the place of the list in one step: the list's name (or, for a
 // link, the file it points to) never stands empty or missing. The copy must be closed.
 bool replace(const std::string& copy_host_path, const std::string& list_host_path);
-// Whether the list may stay open, and so locked, through that step. Some hosts refuse to
-// put a file in the place of one that is open.
-bool replace_keeps_list_open();
+// The same for a list opened with open_locked as `list_fd`, which is closed here; the lock is
+// held until the copy stands in the list's place, also on a host that will not rename over an
+// open file.
+bool replace_locked(const std::string& copy_host_path, const std::string& list_host_path,
+                    int list_fd);
 
 // Removes a copy that is not needed; whether that worked changes nothing for the list.
 void remove_copy(const std::string& copy_host_path);

@@ -221,7 +221,9 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
     return keep_if_regular(open_existing(path->c_str(), flags), size);
 }
 
-int open_or_create(std::string_view dos_path, std::string* host_path) {
+// A file of the program's own, for reading and writing: opened, or created empty when it is
+// not there.
+static int open_or_create(std::string_view dos_path, std::string* host_path) {
     if (fault_hits(FaultKind::open)) return -1;
     auto path = resolve(dos_path);
     if (!path) return -1;
@@ -285,7 +287,7 @@ int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) 
     return fd;
 }
 
-LockResult lock_file(int fd, int seconds) {
+static LockResult lock_file(int fd, int seconds) {
     long waited_ms = 0;
     long pause_ms = 1;
     for (;;) {
@@ -300,19 +302,40 @@ LockResult lock_file(int fd, int seconds) {
     }
 }
 
+// A waiting run keeps the file open: on POSIX that bars nobody from replacing it.
+int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
+                std::int64_t* size, LockResult* lock) {
+    constexpr int kAttempts = 20;
+    *lock = LockResult::locked;
+    std::string path;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        int fd = create ? open_or_create(dos_path, &path)
+                        : open_file(dos_path, OpenMode::update, &path, nullptr);
+        if (fd < 0) return -1;
+        *lock = lock_file(fd, seconds);
+        if (*lock != LockResult::locked) {
+            ::close(fd);
+            return -1;
+        }
+        auto mine = file_state(fd);
+        auto named = path_state(path);
+        if (mine && named && mine->same_file(*named)) {
+            if (host_path != nullptr) *host_path = path;
+            if (size != nullptr) *size = mine->size;
+            return fd;
+        }
+        ::close(fd);
+    }
+    *lock = LockResult::busy;
+    return -1;
+}
+
+bool lock_new_file(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
 static FileState state_of(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
             static_cast<std::int64_t>(st.st_size),
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
-LockResult lock_as_named(int fd, const std::string& host_path, int seconds) {
-    LockResult lock = lock_file(fd, seconds);
-    if (lock != LockResult::locked) return lock;
-    auto mine = file_state(fd);
-    auto named = path_state(host_path);
-    if (!mine || !named || !mine->same_file(*named)) return LockResult::replaced;
-    return LockResult::locked;
 }
 
 std::optional<FileState> file_state(int fd) {
@@ -411,7 +434,13 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
     return true;
 }
 
-bool replace_keeps_list_open() { return true; }
+bool replace_locked(const std::string& copy_host_path, const std::string& list_host_path,
+                    int list_fd) {
+    const bool replaced = replace(copy_host_path, list_host_path);
+    // The list was only read: a failed close of it loses nothing.
+    close_file(list_fd);
+    return replaced;
+}
 
 void remove_copy(const std::string& copy_host_path) {
     if (in_dry_run()) return overlay_remove(copy_host_path);

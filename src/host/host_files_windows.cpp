@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
+#include <map>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -154,7 +156,9 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
     return open_handle(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, size);
 }
 
-int open_or_create(std::string_view dos_path, std::string* host_path) {
+// A file of the program's own, for reading and writing: opened, or created empty when it is
+// not there.
+static int open_or_create(std::string_view dos_path, std::string* host_path) {
     if (fault_hits(FaultKind::open)) return -1;
     std::string path = *resolve(dos_path);
     if (host_path != nullptr) *host_path = path;
@@ -192,27 +196,6 @@ int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) 
     return fd;
 }
 
-// The lock is one byte far beyond the end of any list: locks on Windows bar other handles
-// from the bytes they cover, and a list must stay readable and writable for the board's
-// other programs while a run works on it.
-LockResult lock_file(int fd, int seconds) {
-    OVERLAPPED place{};
-    place.Offset = 0;
-    place.OffsetHigh = 0x40000000;
-    long waited_ms = 0;
-    DWORD pause_ms = 1;
-    for (;;) {
-        if (::LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                         1, 0, &place))
-            return LockResult::locked;
-        if (stop_signal() != 0) return LockResult::stopped;
-        if (waited_ms >= seconds * 1000L) return LockResult::busy;
-        ::Sleep(pause_ms);
-        waited_ms += static_cast<long>(pause_ms);
-        pause_ms = std::min<DWORD>(pause_ms * 2, 16);
-    }
-}
-
 static std::optional<FileState> state_of(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
@@ -227,16 +210,100 @@ static std::optional<FileState> state_of(HANDLE file) {
     return state;
 }
 
-LockResult lock_as_named(int fd, const std::string& host_path, int seconds) {
-    LockResult lock = lock_file(fd, seconds);
-    if (lock != LockResult::locked) return lock;
-    auto mine = file_state(fd);
-    auto named = path_state(host_path);
-    if (!mine || !named || !mine->same_file(*named)) return LockResult::replaced;
-    return LockResult::locked;
+// The lock of a file is a named mutex of the session, named by the file's identity (volume
+// and file number), not a lock in the file: a run that waits for it need not keep the file
+// open, which on Windows would bar the run that holds it from putting its copy in the file's
+// place. The mutex of a descriptor is released when the descriptor is closed.
+static std::map<int, HANDLE>& mutex_of_descriptor() {
+    static std::map<int, HANDLE> mutexes;
+    return mutexes;
+}
+
+static HANDLE mutex_for(const FileState& state) {
+    wchar_t name[80];
+    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\marvolen-%016llx-%016llx",
+                  static_cast<unsigned long long>(state.volume),
+                  static_cast<unsigned long long>(state.file));
+    return ::CreateMutexW(nullptr, FALSE, name);
+}
+
+static bool owned(DWORD waited) { return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED; }
+
+static void let_go(HANDLE mutex) {
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+}
+
+// Waits for the mutex in short steps, so that a stop signal ends the wait.
+static LockResult wait_for(HANDLE mutex, int seconds) {
+    for (long waited_ms = 0;; waited_ms += 20) {
+        if (owned(::WaitForSingleObject(mutex, 20))) return LockResult::locked;
+        if (stop_signal() != 0) return LockResult::stopped;
+        if (waited_ms >= seconds * 1000L) return LockResult::busy;
+    }
 }
 
 std::optional<FileState> file_state(int fd) { return state_of(handle_of(fd)); }
+
+int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
+                std::int64_t* size, LockResult* lock) {
+    constexpr int kAttempts = 20;
+    std::string path;
+    auto open_it = [&] {
+        return create ? open_or_create(dos_path, &path)
+                      : open_file(dos_path, OpenMode::update, &path, nullptr);
+    };
+    *lock = LockResult::locked;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        int fd = open_it();
+        if (fd < 0) return -1;
+        auto opened = file_state(fd);
+        HANDLE mutex = opened ? mutex_for(*opened) : nullptr;
+        if (mutex == nullptr) {
+            ::_close(fd);
+            return -1;
+        }
+        if (!owned(::WaitForSingleObject(mutex, 0))) {
+            // Another run has it: wait with the file closed, then open it again.
+            ::_close(fd);
+            *lock = wait_for(mutex, seconds);
+            if (*lock != LockResult::locked) {
+                ::CloseHandle(mutex);
+                return -1;
+            }
+            fd = open_it();
+            if (fd < 0) {
+                let_go(mutex);
+                return -1;
+            }
+        }
+        auto mine = file_state(fd);
+        auto named = path_state(path);
+        if (mine && named && mine->same_file(*opened) && mine->same_file(*named)) {
+            mutex_of_descriptor()[fd] = mutex;
+            *lock = LockResult::locked;
+            if (host_path != nullptr) *host_path = path;
+            if (size != nullptr) *size = mine->size;
+            return fd;
+        }
+        let_go(mutex);
+        ::_close(fd);
+    }
+    *lock = LockResult::busy;
+    return -1;
+}
+
+bool lock_new_file(int fd) {
+    auto state = file_state(fd);
+    HANDLE mutex = state ? mutex_for(*state) : nullptr;
+    if (mutex == nullptr) return false;
+    if (!owned(::WaitForSingleObject(mutex, 0))) {
+        ::CloseHandle(mutex);
+        return false;
+    }
+    mutex_of_descriptor()[fd] = mutex;
+    return true;
+}
 
 std::optional<FileState> path_state(const std::string& host_path) {
     std::optional<std::string> overlay = in_dry_run() ? overlay_of(host_path) : std::nullopt;
@@ -282,12 +349,18 @@ bool sync_file(int fd) {
     return ::FlushFileBuffers(handle_of(fd)) != 0;
 }
 
+static void release_lock_of(int fd) {
+    auto found = mutex_of_descriptor().find(fd);
+    if (found == mutex_of_descriptor().end()) return;
+    let_go(found->second);
+    mutex_of_descriptor().erase(found);
+}
+
 bool close_file(int fd) {
-    if (fault_hits(FaultKind::close)) {
-        ::_close(fd);
-        return false;
-    }
-    return ::_close(fd) == 0;
+    const bool fails = fault_hits(FaultKind::close);
+    const bool closed = ::_close(fd) == 0;
+    release_lock_of(fd);
+    return closed && !fails;
 }
 
 bool truncate_file(int fd, std::int64_t size) {
@@ -308,7 +381,29 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool replace_keeps_list_open() { return false; }
+// Windows will not put a file in the place of one that is open: the list is closed first, its
+// lock held until the move is done. A program that has the list open for a moment (a run
+// that looks at it before it waits) makes the move fail; it is tried again for a while.
+bool replace_locked(const std::string& copy_host_path, const std::string& list_host_path,
+                    int list_fd) {
+    HANDLE mutex = nullptr;
+    auto found = mutex_of_descriptor().find(list_fd);
+    if (found != mutex_of_descriptor().end()) {
+        mutex = found->second;
+        mutex_of_descriptor().erase(found);
+    }
+    // The list was only read: a failed close of it loses nothing.
+    close_file(list_fd);
+    bool replaced = replace(copy_host_path, list_host_path);
+    for (int tries = 0; !replaced && tries < 200; ++tries) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+        ::Sleep(5);
+        replaced = replace(copy_host_path, list_host_path);
+    }
+    if (mutex != nullptr) let_go(mutex);
+    return replaced;
+}
 
 void remove_copy(const std::string& copy_host_path) {
     if (in_dry_run()) return overlay_remove(copy_host_path);

@@ -43,28 +43,6 @@ TextReader::~TextReader() {
     if (fd_ >= 0) close();
 }
 
-// The lock is taken on the file the name stood for when it was opened; another run may have
-// put a new list in its place meanwhile, which is then opened and locked in turn.
-bool TextReader::open_locked(std::string_view dos_path, std::int64_t& size) {
-    const int lock_seconds = lock_wait_seconds();
-    constexpr int kAttempts = 20;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        fd_ = host::open_file(dos_path, host::OpenMode::update, &host_path_, &size);
-        if (fd_ < 0) return false;
-        host::LockResult lock = host::lock_as_named(fd_, host_path_, kLockSeconds);
-        if (lock == host::LockResult::locked) {
-            if (auto state = host::file_state(fd_)) size = state->size;
-            return true;
-        }
-        close();
-        if (lock == host::LockResult::replaced) continue;
-        locked_out_ = lock == host::LockResult::busy;
-        if (locked_out_) say_error(messages::list_locked(dos_path, kLockSeconds));
-        return false;
-    }
-    return false;
-}
-
 bool TextReader::open(std::string_view dos_path, Mode mode) {
     if (fd_ >= 0) close();
     *this = TextReader();
@@ -74,7 +52,14 @@ bool TextReader::open(std::string_view dos_path, Mode mode) {
         fd_ = host::open_file(dos_path, host::OpenMode::read, &host_path_, &size);
         return fd_ >= 0;
     }
-    if (!open_locked(dos_path, size)) return false;
+    host::LockResult lock = host::LockResult::locked;
+    const int seconds = lock_wait_seconds();
+    fd_ = host::open_locked(dos_path, false, seconds, &host_path_, &size, &lock);
+    if (fd_ < 0) {
+        locked_out_ = lock == host::LockResult::busy;
+        if (locked_out_) say_error(messages::list_locked(dos_path, seconds));
+        return false;
+    }
 
     // A DOS editor may have left a Ctrl-Z as the last byte; updating the file drops it.
     char last = 0;
@@ -87,6 +72,13 @@ bool TextReader::open(std::string_view dos_path, Mode mode) {
         return false;
     }
     return true;
+}
+
+bool TextReader::replace_with(const std::string& copy_host_path) {
+    if (fd_ < 0) return false;
+    const bool replaced = host::replace_locked(copy_host_path, host_path_, fd_);
+    fd_ = -1;
+    return replaced;
 }
 
 bool TextReader::unchanged() const {

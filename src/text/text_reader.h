@@ -40,6 +40,9 @@ public:
     bool unchanged() const;
     // The descriptor, for the copy that takes over the file's attributes.
     int descriptor() const { return fd_; }
+    // Opened for update: puts the finished copy in the file's place and closes the reader,
+    // holding the lock to the end of that.
+    bool replace_with(const std::string& copy_host_path);
 
     // At most capacity - 1 characters, up to and including the next "\n".
     ReadResult read_piece(std::string& piece, std::size_t capacity);
@@ -73,7 +76,6 @@ public:
     bool close();
 
 private:
-    bool open_locked(std::string_view dos_path, std::int64_t& size);
     bool fill();
 
     int fd_ = -1;

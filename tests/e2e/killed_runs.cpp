@@ -71,24 +71,4 @@ std::chrono::microseconds full_run(const fs::path& dir, const std::vector<std::s
         std::chrono::steady_clock::now() - start);
 }
 
-void write_tree(const fs::path& dir, const FileTree& tree) {
-    for (const auto& [path, bytes] : tree) {
-        fs::create_directories((dir / path).parent_path());
-        std::ofstream out(dir / path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-}
-
-FileTree read_tree(const fs::path& dir) {
-    FileTree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        tree[fs::relative(entry.path(), dir).generic_string()] = bytes.str();
-    }
-    return tree;
-}
-
 }  // namespace e2e

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "file_tree.h"
 #include "harness.h"
 
 namespace e2e {
@@ -28,9 +29,5 @@ RunEnd run_and_kill(const std::filesystem::path& dir, const std::vector<std::str
 // Runs to the end and tells how long that took.
 std::chrono::microseconds full_run(const std::filesystem::path& dir,
                                    const std::vector<std::string>& args);
-
-void write_tree(const std::filesystem::path& dir, const FileTree& tree);
-// Every regular file below `dir`.
-FileTree read_tree(const std::filesystem::path& dir);
 
 }  // namespace e2e
