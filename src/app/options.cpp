@@ -89,9 +89,7 @@ std::string help_text() {
 }
 
 std::string version_text(unsigned version) {
-    const unsigned minor = version % 100;
-    return "marvolen " + std::to_string(version / 100) + (minor < 10 ? ".0" : ".") +
-           std::to_string(minor) +
+    return "marvolen " + messages::version_number(version) +
            "\nUniversele download counter voor de bestandslijsten van een BBS\n";
 }
 

@@ -12,6 +12,8 @@
 #endif
 #include <windows.h>
 
+#include "host/wide_path.h"
+
 #include <algorithm>
 #include <climits>
 #include <cwchar>
@@ -31,19 +33,6 @@ namespace {
 // Every side may read, write, rename or delete a file the program holds open, as on POSIX: a
 // log that is also a list, or a list replaced while another stream still reads it.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Paths are bytes; the system's names are UTF-16. The ANSI code page is what every A function
-// of the system would use, so a name finds the same file here as from any other program, and
-// in a single-byte code page each of the 256 bytes has a character of its own.
-std::wstring wide(std::string_view path) {
-    if (path.empty() || path.size() > INT_MAX) return {};
-    int length = static_cast<int>(path.size());
-    int size = ::MultiByteToWideChar(CP_ACP, 0, path.data(), length, nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring converted(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, path.data(), length, converted.data(), size);
-    return converted;
-}
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 

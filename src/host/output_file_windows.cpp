@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+#include "host/wide_path.h"
+
 #include <climits>
 #include <fcntl.h>
 #include <io.h>
@@ -18,17 +20,6 @@
 
 namespace marvolen::host {
 namespace {
-
-// In the ANSI code page, as every path of the program (see host_files_windows.cpp).
-std::wstring wide(std::string_view path) {
-    if (path.empty() || path.size() > INT_MAX) return {};
-    int length = static_cast<int>(path.size());
-    int size = ::MultiByteToWideChar(CP_ACP, 0, path.data(), length, nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring converted(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, path.data(), length, converted.data(), size);
-    return converted;
-}
 
 // Whether the name stands for something other than a file on disk: a directory, a device
 // (NUL, CON, COM1) or a pipe.

@@ -36,11 +36,15 @@ inline std::string cannot_open(std::string_view path, bool line_end) {
     return " >> Kan " + std::string(path) + " niet openen!" + (line_end ? "\n" : "");
 }
 
-// "Versienummer V1.00" and an empty line for release 100 (major * 100 + minor).
-inline std::string version_line(unsigned version) {
+// "1.00" for release 100 (major * 100 + minor).
+inline std::string version_number(unsigned version) {
     const unsigned minor = version % 100;
-    return "Versienummer V" + std::to_string(version / 100) + (minor < 10 ? ".0" : ".") +
-           std::to_string(minor) + "\n\n";
+    return std::to_string(version / 100) + (minor < 10 ? ".0" : ".") + std::to_string(minor);
+}
+
+// "Versienummer V1.00" and an empty line.
+inline std::string version_line(unsigned version) {
+    return "Versienummer V" + version_number(version) + "\n\n";
 }
 
 // "Lezen van : NAME" and an empty line, before a log is scanned.

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "text/messages.h"
 #include "top/top_messages.h"
 
 namespace marvolen {
@@ -182,9 +183,7 @@ std::string top_help_text() {
 }
 
 std::string top_version_text(unsigned version) {
-    const unsigned minor = version % 100;
-    return "marvolen-top " + std::to_string(version / 100) + (minor < 10 ? ".0" : ".") +
-           std::to_string(minor) +
+    return "marvolen-top " + messages::version_number(version) +
            "\nDe meest gedownloade bestanden van een BBS als bulletin, tabel of webpagina.\n";
 }
 
