@@ -82,6 +82,8 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
     }
 
     ReplaceStatus replaced = replace_with_copy(copy, lookup.list_stream);
+    // The list under the name is a new file now, or may be: its index describes no list.
+    lookup.indexes.drop(lookup.list_stream.host_path());
     if (replaced == ReplaceStatus::list_changed) return CountResult::list_changed;
     if (replaced != ReplaceStatus::done) {
         say_replace_failure(replaced);

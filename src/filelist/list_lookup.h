@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "filelist/entry_line.h"
+#include "filelist/list_index.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
@@ -25,6 +26,7 @@ struct ListLookup {
     std::size_t key_index = 0;             // where the name column begins: the line's start
     LineEnd line_end = LineEnd::none;      // how current_line ended on disk
     Miss miss = Miss::none;                // why the last download was not counted
+    ListIndexes indexes;                   // of the lists this run has looked in
 };
 
 enum class FindResult { found, not_found };
@@ -36,7 +38,8 @@ void build_list_paths(ListLookup& lookup, std::string_view path);
 bool piece_goes_on(std::string_view piece);
 
 // The first entry line, within the first pieces, whose name is the key; the list is left open
-// for update when it could be opened.
+// for update when it could be opened. A list that this run has an index of, and that is still
+// in the state the index describes, is not read again: only the entry line is, to make sure.
 FindResult find_entry(ListLookup& lookup);
 
 }  // namespace marvolen

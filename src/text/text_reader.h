@@ -4,6 +4,7 @@
 // can have a line written back over itself with exactly the bytes it had.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,11 +12,22 @@
 #include <string_view>
 
 #include "host/host_files.h"
+#include "text/byte_scan.h"
 #include "text/line_end.h"
 
 namespace marvolen {
 
 enum class ReadResult { piece, end, failed };
+
+// The first piece of a line, as a walk over the lines hands it out: where it stands on disk and
+// its bytes as they are there. A line that fits one piece is all there, with its line end; of a
+// longer line only that first piece is, with no line end.
+struct LineHead {
+    std::string_view bytes;
+    std::int64_t offset;
+    long piece;   // the number of the piece, counted from where the walk began
+    LineEnd end;  // how `bytes` end
+};
 
 class TextReader {
 public:
@@ -29,8 +41,11 @@ public:
     ~TextReader();
 
     // Opening for update locks the file for this run (waiting up to a minute for another run
-    // that holds it) and drops a Ctrl-Z that stands as the very last byte of the file.
-    bool open(std::string_view dos_path, Mode mode);
+    // that holds it) and drops a Ctrl-Z that stands as the very last byte of the file. When the
+    // locked file is in `clean_state`, a state in which it was seen to end in no Ctrl-Z, its
+    // last byte is not read again.
+    bool open(std::string_view dos_path, Mode mode,
+              const std::optional<host::FileState>& clean_state = std::nullopt);
     bool is_open() const { return fd_ >= 0; }
     const std::string& host_path() const { return host_path_; }
     // After a failed open for update: another run held the lock too long.
@@ -38,6 +53,12 @@ public:
     // Opened for update: whether the file under the name is still the one opened, as it was
     // opened (no other program wrote it since), or as this reader last wrote it.
     bool unchanged() const;
+    // Opened for update: the state the file was opened in, or last written to by this reader.
+    const std::optional<host::FileState>& state() const { return opened_state_; }
+    // That state, when the file is known to end in no Ctrl-Z in it.
+    std::optional<host::FileState> clean_state() const {
+        return ends_clean_ ? opened_state_ : std::nullopt;
+    }
     // The descriptor, for the copy that takes over the file's attributes.
     int descriptor() const { return fd_; }
 
@@ -49,6 +70,15 @@ public:
     ReadResult read_piece_view(std::string_view& piece, std::size_t capacity);
     // How the line of the last piece ended on disk; none when the piece has no "\n".
     LineEnd last_line_end() const { return last_end_; }
+
+    // Goes over the lines from the reader's position (the start of a line) as reading pieces of
+    // `capacity` from there would, and hands `visit` the first piece of each line that is among
+    // the first `max_pieces` pieces; `visit` returns false to stop. The line ends are found a
+    // block at a time, so a walk costs little more than the reads; only a line longer than
+    // the read buffer holds at once goes through the piece reader. Gives end when the text or
+    // the pieces ran out, piece when `visit` stopped the walk.
+    template <class Visit>
+    ReadResult walk_lines(std::size_t capacity, long max_pieces, Visit&& visit);
 
     // The byte offset on disk where the next piece begins.
     std::optional<std::int64_t> tell();
@@ -71,8 +101,13 @@ public:
     bool close();
 
 private:
-    bool open_locked(std::string_view dos_path, std::int64_t& size);
+    std::optional<host::FileState> open_locked(std::string_view dos_path);
     bool fill();
+    // The walk over a line that did not end within the buffer, piece by piece; gives the pieces
+    // it took, or -1 when a read failed.
+    template <class Visit>
+    long walk_long_line(std::size_t capacity, long max_pieces, long piece, bool& go_on,
+                        Visit& visit);
 
     int fd_ = -1;
     Mode mode_ = Mode::read;
@@ -89,7 +124,101 @@ private:
     std::string copied_piece_;  // what read_piece_view hands out when it must copy
     std::optional<std::int64_t> ctrl_z_offset_;
     std::optional<host::FileState> opened_state_;
+    bool ends_clean_ = false;  // the file ends in no Ctrl-Z in opened_state_
     bool locked_out_ = false;
 };
+
+template <class Visit>
+ReadResult TextReader::walk_lines(std::size_t capacity, long max_pieces, Visit&& visit) {
+    last_end_ = LineEnd::none;
+    if (fd_ < 0 || failed_ || capacity < 2) return ReadResult::failed;
+    const std::size_t limit = capacity - 1;  // characters in a piece
+    // The line ends found so far behind the line start: buffer indices from next to found.
+    constexpr std::size_t kRoom = 1024;
+    std::uint32_t ends[kRoom];
+    std::size_t found = 0;
+    std::size_t next = 0;
+    std::size_t scanned = in_at_;  // buffer index up to which line ends were looked for
+
+    for (long piece = 0; piece < max_pieces;) {
+        // The line's first piece must lie in the buffer whole; fill() moves the bytes kept.
+        if (in_size_ - in_at_ < limit + 2 && !at_eof_) {
+            if (!fill()) {
+                failed_ = true;
+                return ReadResult::failed;
+            }
+            found = next = 0;
+            scanned = in_at_;
+            continue;
+        }
+        if (next == found && scanned < in_size_) {
+            const char* from = in_.get() + scanned;
+            const char* stop = find_line_ends(from, in_.get() + in_size_, ends, kRoom, found);
+            for (std::size_t i = 0; i < found; ++i) ends[i] += static_cast<std::uint32_t>(scanned);
+            next = 0;
+            scanned = static_cast<std::size_t>(stop - in_.get());
+            continue;
+        }
+        const std::int64_t offset = in_offset_ + static_cast<std::int64_t>(in_at_);
+        const char* line = in_.get() + in_at_;
+        if (next == found) {
+            const std::size_t length = in_size_ - in_at_;
+            if (!at_eof_) {
+                // No line end among more than a piece's characters: a long line.
+                bool go_on = true;
+                long taken = walk_long_line(capacity, max_pieces, piece, go_on, visit);
+                if (taken < 0) return ReadResult::failed;
+                if (!go_on) return ReadResult::piece;
+                piece += taken;
+                found = next = 0;
+                scanned = in_at_;
+                continue;
+            }
+            // The last line, without a line end.
+            if (length == 0) return ReadResult::end;
+            in_at_ = in_size_;
+            if (!visit(LineHead{{line, std::min(length, limit)}, offset, piece, LineEnd::none}))
+                return ReadResult::piece;
+            return ReadResult::end;
+        }
+        const std::size_t end_at = ends[next++];
+        if (in_[end_at] == kCtrlZ) {
+            // The text ends here; the line before it has no line end.
+            ctrl_z_offset_ = in_offset_ + static_cast<std::int64_t>(end_at);
+            in_size_ = end_at;
+            at_eof_ = true;
+            found = next = 0;
+            scanned = in_size_;
+            continue;
+        }
+        const bool crlf = end_at > in_at_ && in_[end_at - 1] == '\r';
+        const std::size_t length = end_at - in_at_ - (crlf ? 1 : 0);  // characters
+        const long pieces = static_cast<long>(length / limit) + 1;
+        LineHead head{{line, end_at + 1 - in_at_}, offset, piece, crlf ? LineEnd::crlf : LineEnd::lf};
+        if (length >= limit) head = {{line, limit}, offset, piece, LineEnd::none};
+        in_at_ = end_at + 1;
+        if (!visit(head)) return ReadResult::piece;
+        piece += pieces;
+    }
+    return ReadResult::end;
+}
+
+template <class Visit>
+long TextReader::walk_long_line(std::size_t capacity, long max_pieces, long piece, bool& go_on,
+                                Visit& visit) {
+    const std::int64_t offset = position();
+    std::string& first = copied_piece_;
+    if (read_piece(first, capacity) != ReadResult::piece) return -1;
+    long taken = 1;
+    go_on = visit(LineHead{first, offset, piece, last_end_});
+    std::string rest;
+    while (go_on && last_end_ == LineEnd::none && piece + taken < max_pieces) {
+        ReadResult read = read_piece(rest, capacity);
+        if (read == ReadResult::failed) return -1;
+        if (read == ReadResult::end) break;
+        ++taken;
+    }
+    return taken;
+}
 
 }  // namespace marvolen

@@ -1,6 +1,7 @@
 // The byte scans give the same answers at every instruction level the processor has: the
-// line breaks themselves, and the pieces a reader makes of random lists with CR LF, bare LF,
-// lone CR, Ctrl-Z and lines longer than a piece, some larger than the read buffer.
+// line breaks and line ends themselves, the pieces a reader makes of random lists with CR LF,
+// bare LF, lone CR, Ctrl-Z and lines longer than a piece, some larger than the read buffer, and
+// the first pieces of lines that a walk over such a list hands out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +40,7 @@ const char* level_name(ScanLevel level) {
     case ScanLevel::scalar: return "scalar";
     case ScanLevel::sse2: return "sse2";
     case ScanLevel::avx2: return "avx2";
+    case ScanLevel::avx512: return "avx512";
     }
     return "?";
 }
@@ -121,8 +123,98 @@ TEST_P(ByteScanLevels, LineBreaksAgreeWithTheScalarScan) {
     }
 }
 
+// Line ends at every level where the scalar scan finds them: each line feed, and the first Ctrl-Z
+// ending the scan, also when the offsets run out of room and the scan is taken up again.
+TEST_P(ByteScanLevels, LineEndsAgreeWithTheScalarScan) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes(random() % 700, 'x');
+        const unsigned density = 1 + random() % 40;
+        for (char& c : bytes) {
+            unsigned pick = random() % (density * 8);
+            if (pick < 8) c = '\n';
+            if (pick == 8) c = '\r';
+            if (pick == 9 && random() % 30 == 0) c = '\x1a';
+        }
+        std::vector<std::uint32_t> want;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != '\n' && bytes[i] != '\x1a') continue;
+            want.push_back(static_cast<std::uint32_t>(i));
+            if (bytes[i] == '\x1a') break;
+        }
+        const std::size_t room = kLineEndBlock + random() % 100;
+        std::vector<std::uint32_t> got;
+        const char* from = bytes.data();
+        const char* to = from + bytes.size();
+        for (const char* at = from; at < to;) {
+            std::vector<std::uint32_t> offsets(room);
+            std::size_t found = 0;
+            const char* stop = find_line_ends(at, to, offsets.data(), room, found);
+            ASSERT_LE(found, room);
+            for (std::size_t i = 0; i < found; ++i)
+                got.push_back(offsets[i] + static_cast<std::uint32_t>(at - from));
+            ASSERT_TRUE(stop > at || found == room) << round;
+            if (found > 0 && bytes[got.back()] == '\x1a') {
+                EXPECT_EQ(stop - from, got.back() + 1) << round;
+                break;
+            }
+            at = stop;
+        }
+        EXPECT_EQ(got, want) << round;
+    }
+}
+
+// The walk hands out the first piece of every line that begins within the first pieces, where
+// the piece reader makes it, as it is on disk, with its number.
+TEST_P(ByteScanLevels, WalkGivesTheFirstPiecesOfLines) {
+    std::string path = "FILES.BBS";
+    std::mt19937 random(20261223);
+    for (int round = 0; round < 60; ++round) {
+        std::string disk = random_list(random);
+        // Now and then a line that no read buffer holds whole.
+        if (round % 5 == 1) {
+            std::string long_line(70000 + random() % 70000, 'L');
+            if (round % 10 == 1) long_line[random() % long_line.size()] = '\r';
+            disk.insert(disk.find('\n') + 1, long_line + "\r\n");
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << disk;
+        const long max_pieces = round % 3 == 0 ? static_cast<long>(random() % 300) : 1000000;
+        set_scan_level(ScanLevel::scalar);
+        std::vector<Piece> want;
+        bool at_line_start = true;
+        long number = 0;
+        for (const Piece& piece : pieces_of(path, false)) {
+            if (at_line_start && number < max_pieces) {
+                std::string bytes = piece.text;
+                if (piece.end == LineEnd::crlf) bytes.replace(bytes.size() - 1, 1, "\r\n");
+                want.push_back({bytes, piece.end, piece.offset * 1000000 + number});
+            }
+            at_line_start = piece.text.back() == '\n';
+            ++number;
+        }
+        set_scan_level(GetParam());
+        TextReader file;
+        ASSERT_TRUE(file.open(path, TextReader::Mode::read));
+        std::vector<Piece> got;
+        ReadResult walked = file.walk_lines(512, max_pieces, [&](const LineHead& head) {
+            got.push_back({std::string(head.bytes), head.end, head.offset * 1000000 + head.piece});
+            return true;
+        });
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(walked, ReadResult::end);
+        EXPECT_TRUE(got == want) << got.size() << " lines walked, " << want.size() << " expected";
+        for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+            if (!(got[i] == want[i])) {
+                ADD_FAILURE() << "first difference at line " << i << ": offset*1e6+piece "
+                              << got[i].offset << " vs " << want[i].offset;
+                break;
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLevel, ByteScanLevels,
-                         testing::Values(ScanLevel::scalar, ScanLevel::sse2, ScanLevel::avx2),
+                         testing::Values(ScanLevel::scalar, ScanLevel::sse2, ScanLevel::avx2,
+                                         ScanLevel::avx512),
                          [](const auto& info) { return level_name(info.param); });
 
 }  // namespace

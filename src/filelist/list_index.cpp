@@ -1,0 +1,150 @@
+#include "filelist/list_index.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "host/file_clock.h"
+
+namespace marvolen {
+namespace {
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// FNV-1a over the name as the lookup compares it, mixed at the end so that its low bits, which
+// pick the slot, depend on every byte. Never 0, which marks an empty slot.
+std::uint64_t name_hash(std::string_view name) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(fold(c));
+        hash *= 0x100000001b3u;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdu;
+    hash ^= hash >> 33;
+    return hash == 0 ? 1 : hash;
+}
+
+constexpr std::size_t kFirstCapacity = 1024;
+constexpr long kMaxPiece = (1 << 20) - 1;
+constexpr std::size_t kMaxLength = (1 << 12) - 1;
+
+}  // namespace
+
+std::size_t EntryTable::slot_of(std::uint64_t hash) const { return hash & (capacity_ - 1); }
+
+// Doubles the table, with the old one alive until the new one holds every entry: both count.
+bool EntryTable::grow(std::size_t max_bytes) {
+    const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;
+    if ((capacity + capacity_) * sizeof(Slot) > max_bytes) return false;
+    auto larger = std::make_unique<Slot[]>(capacity);
+    for (std::size_t i = 0; i < capacity_; ++i) {
+        const Slot& slot = slots_[i];
+        if (slot.hash == 0) continue;
+        std::size_t at = slot.hash & (capacity - 1);
+        while (larger[at].hash != 0) at = (at + 1) & (capacity - 1);
+        larger[at] = slot;
+    }
+    slots_ = std::move(larger);
+    capacity_ = capacity;
+    return true;
+}
+
+bool EntryTable::add(std::string_view name, const IndexedEntry& entry, std::size_t max_bytes) {
+    if (entry.offset < 0 || entry.offset > std::numeric_limits<std::uint32_t>::max() ||
+        entry.piece < 0 || entry.piece > kMaxPiece || entry.length > kMaxLength)
+        return false;
+    // At most half full, so that a name that is not there is known after a probe or two.
+    if ((used_ + 1) * 2 > capacity_ && !grow(max_bytes)) return false;
+    const std::uint64_t hash = name_hash(name);
+    std::size_t at = slot_of(hash);
+    for (; slots_[at].hash != 0; at = (at + 1) & (capacity_ - 1))
+        if (slots_[at].hash == hash) return true;  // the first line of the hash stays
+    slots_[at] = {hash, static_cast<std::uint32_t>(entry.offset),
+                  static_cast<std::uint32_t>(entry.piece),
+                  static_cast<std::uint32_t>(entry.length)};
+    ++used_;
+    return true;
+}
+
+std::optional<IndexedEntry> EntryTable::find(std::string_view key) const {
+    if (capacity_ == 0) return std::nullopt;
+    const std::uint64_t hash = name_hash(key);
+    for (std::size_t at = slot_of(hash); slots_[at].hash != 0; at = (at + 1) & (capacity_ - 1)) {
+        const Slot& slot = slots_[at];
+        if (slot.hash == hash)
+            return IndexedEntry{slot.offset, slot.length, static_cast<long>(slot.piece)};
+    }
+    return std::nullopt;
+}
+
+ListIndex* ListIndexes::current(const std::string& host_path, const host::FileState& state) {
+    auto it = by_host_path_.find(host_path);
+    if (it == by_host_path_.end()) return nullptr;
+    if (it->second.state == state) return &it->second;
+    by_host_path_.erase(it);
+    return nullptr;
+}
+
+ListIndex* ListIndexes::begin(const std::string& host_path, const host::FileState& state,
+                              bool ends_clean) {
+    by_host_path_.erase(host_path);
+    if (too_large_.contains(host_path)) return nullptr;
+    auto written = written_.find(host_path);
+    const bool own_change = written != written_.end() && written->second == state;
+    if (!own_change && host::changed_too_recently(state.changed_ns, host::file_clock_now()))
+        return nullptr;
+    ListIndex& index = by_host_path_[host_path];
+    index.state = state;
+    index.ends_clean = ends_clean;
+    return &index;
+}
+
+std::size_t ListIndexes::bytes_except(const std::string& host_path) const {
+    std::size_t bytes = 0;
+    for (const auto& [path, index] : by_host_path_)
+        if (path != host_path) bytes += index.entries.bytes();
+    return bytes;
+}
+
+std::size_t ListIndexes::room_for(const std::string& host_path) const {
+    const std::size_t others = bytes_except(host_path);
+    return others >= kBudget ? 0 : kBudget - others;
+}
+
+void ListIndexes::give_up(const std::string& host_path) {
+    by_host_path_.erase(host_path);
+    too_large_.insert(host_path);
+}
+
+void ListIndexes::drop(const std::string& host_path) { by_host_path_.erase(host_path); }
+
+void ListIndexes::written_in_place(const std::string& host_path, const host::FileState& state,
+                                   bool ends_clean) {
+    auto it = by_host_path_.find(host_path);
+    if (it == by_host_path_.end()) {
+        written_.insert_or_assign(host_path, state);
+        return;
+    }
+    ListIndex& index = it->second;
+    if (!index.state.same_file(state) || index.state.size != state.size) {
+        by_host_path_.erase(it);
+        return;
+    }
+    index.state = state;
+    index.ends_clean = ends_clean;
+}
+
+void ListIndexes::remember_path(const std::string& dos_path, const std::string& host_path) {
+    auto [it, fresh] = host_path_of_.try_emplace(dos_path, host_path);
+    if (!fresh && it->second != host_path) it->second = host_path;
+}
+
+std::optional<host::FileState> ListIndexes::clean_state(const std::string& dos_path) const {
+    auto path = host_path_of_.find(dos_path);
+    if (path == host_path_of_.end()) return std::nullopt;
+    auto it = by_host_path_.find(path->second);
+    if (it == by_host_path_.end() || !it->second.ends_clean) return std::nullopt;
+    return it->second.state;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,104 @@
+// The entries of a list by name, so that a run finds an entry in a list it has read once with
+// one read of the entry line, instead of reading the list again from its first line. An index
+// describes its list in one state (which file, its size, its change time) and is used only
+// while the list is in that state. The run's own counters written in place keep it true: they
+// change no name and no line's length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "host/host_files.h"
+
+namespace marvolen {
+
+// Where the entry line of a name stands: its first piece, as the lookup reads it.
+struct IndexedEntry {
+    std::int64_t offset = 0;  // on disk
+    std::size_t length = 0;   // its bytes on disk, the line end included when the piece has one
+    long piece = 0;           // its number in the list, from 0
+};
+
+// The first entry line of each name, found by a hash of the name as the lookup compares names.
+// Of two names with one hash only the first line is kept: whoever reads that line finds that it
+// is not the entry, and reads the list instead. So no name is ever missed or taken for another.
+class EntryTable {
+public:
+    // False when the entry cannot be held: the table would need more than `max_bytes`, or the
+    // entry lies beyond what a table records. The table stays as it was then.
+    bool add(std::string_view name, const IndexedEntry& entry, std::size_t max_bytes);
+    // The first entry line whose name may be `key`.
+    std::optional<IndexedEntry> find(std::string_view key) const;
+    std::size_t bytes() const { return capacity_ * sizeof(Slot); }
+    std::size_t size() const { return used_; }
+
+private:
+    struct Slot {
+        std::uint64_t hash;  // 0 for an empty slot
+        std::uint32_t offset;
+        std::uint32_t piece : 20;
+        std::uint32_t length : 12;
+    };
+    bool grow(std::size_t max_bytes);
+    std::size_t slot_of(std::uint64_t hash) const;
+
+    std::unique_ptr<Slot[]> slots_;
+    std::size_t capacity_ = 0;  // a power of two, or 0
+    std::size_t used_ = 0;
+};
+
+struct ListIndex {
+    host::FileState state;    // of the list as indexed, or as the run last wrote a counter in it
+    bool ends_clean = false;  // in that state the list ends in no Ctrl-Z
+    EntryTable entries;
+};
+
+// The indexes of one run, by the lists' host paths, all within one memory budget: a list whose
+// index would not fit is read from its first line on each lookup, as without an index.
+class ListIndexes {
+public:
+    static constexpr std::size_t kBudget = std::size_t{40} << 20;
+
+    // The index of the list at `host_path` when it describes the list in `state`. An index of
+    // another state of the list is dropped.
+    ListIndex* current(const std::string& host_path, const host::FileState& state);
+
+    // A new, empty index of the list in `state`, to be filled by one walk over it; nothing when
+    // the list may not be indexed: another program changed it too recently for a next change
+    // to show in its state, or its index did not fit before. A change time that the run's own
+    // last write gave the list counts as old: a change made within the same tick would escape
+    // an index kept through that write just as well.
+    ListIndex* begin(const std::string& host_path, const host::FileState& state, bool ends_clean);
+    // How large the index of `host_path` may grow.
+    std::size_t room_for(const std::string& host_path) const;
+    // The index did not fit: it goes, and the list is not indexed again in this run.
+    void give_up(const std::string& host_path);
+    void drop(const std::string& host_path);
+
+    // After the run wrote a counter in place into the list, which is now in `state`: the index
+    // takes the new state when nothing but the change time moved, and goes otherwise; without an
+    // index, the state is noted as the run's own.
+    void written_in_place(const std::string& host_path, const host::FileState& state,
+                          bool ends_clean);
+
+    // Which host path a DOS list path led to when it was last opened.
+    void remember_path(const std::string& dos_path, const std::string& host_path);
+    // The state in which the list that `dos_path` led to is known to end in no Ctrl-Z.
+    std::optional<host::FileState> clean_state(const std::string& dos_path) const;
+
+private:
+    std::size_t bytes_except(const std::string& host_path) const;
+
+    std::unordered_map<std::string, ListIndex> by_host_path_;
+    std::unordered_map<std::string, std::string> host_path_of_;
+    std::unordered_set<std::string> too_large_;
+    std::unordered_map<std::string, host::FileState> written_;  // by the run, unindexed
+};
+
+}  // namespace marvolen
