@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/change_reports.h"
 #include "host/file_clock.h"
 
 namespace marvolen {
@@ -132,6 +133,55 @@ void ListIndexes::written_in_place(const std::string& host_path, const host::Fil
     }
     index.state = state;
     index.ends_clean = ends_clean;
+}
+
+// One look at `path`, unless the reports just taken tell of no change in `directory` since it
+// was last seen in `state`. The count is asked for before the look: a change after it is
+// reported later.
+bool ListIndexes::still_as_seen(const std::string& directory, const std::string& path,
+                                const host::FileState& state,
+                                std::optional<std::uint64_t>& seen_at, bool reports_taken) {
+    std::optional<std::uint64_t> count;
+    if (reports_taken) {
+        count = host::change_count(directory);
+        if (count && count == seen_at) return true;
+    }
+    if (host::path_state(path) != state) return false;
+    seen_at = count;
+    return true;
+}
+
+std::string directory_of(const std::string& host_path) {
+    const std::size_t cut = host_path.find_last_of("/\\");
+    if (cut == std::string::npos) return ".";
+    return host_path.substr(0, cut == 0 || host_path[cut - 1] == ':' ? cut + 1 : cut);
+}
+
+bool ListIndexes::known_without(const std::string& dos_path, std::string_view key,
+                                bool reports_taken) {
+    auto path = host_path_of_.find(dos_path);
+    if (path == host_path_of_.end()) return false;
+    auto it = by_host_path_.find(path->second);
+    if (it == by_host_path_.end() || it->second.entries.find(key)) return false;
+    ListIndex& index = it->second;
+    return still_as_seen(directory_of(path->second), path->second, index.state, index.seen_at,
+                         reports_taken);
+}
+
+void ListIndexes::note_missing(const std::string& dos_path, const std::string& directory,
+                               const host::FileState& state) {
+    missing_.insert_or_assign(dos_path, MissingList{directory, state, std::nullopt});
+}
+
+bool ListIndexes::known_missing(const std::string& dos_path, bool reports_taken) {
+    auto it = missing_.find(dos_path);
+    if (it == missing_.end()) return false;
+    MissingList& missing = it->second;
+    if (still_as_seen(missing.directory, missing.directory, missing.state, missing.seen_at,
+                      reports_taken))
+        return true;
+    missing_.erase(it);
+    return false;
 }
 
 void ListIndexes::remember_path(const std::string& dos_path, const std::string& host_path) {

@@ -18,6 +18,9 @@
 
 namespace marvolen {
 
+// The directory part of a host path: "." for a bare name.
+std::string directory_of(const std::string& host_path);
+
 // Where the entry line of a name stands: its first piece, as the lookup reads it.
 struct IndexedEntry {
     std::int64_t offset = 0;  // on disk
@@ -57,6 +60,8 @@ struct ListIndex {
     host::FileState state;    // of the list as indexed, or as the run last wrote a counter in it
     bool ends_clean = false;  // in that state the list ends in no Ctrl-Z
     EntryTable entries;
+    // The change count of the list's directory when the list was last seen in `state`.
+    std::optional<std::uint64_t> seen_at;
 };
 
 // The indexes of one run, by the lists' host paths, all within one memory budget: a list whose
@@ -87,6 +92,20 @@ public:
     void written_in_place(const std::string& host_path, const host::FileState& state,
                           bool ends_clean);
 
+    // Whether the list that `dos_path` names is known not to hold `key`: its index has no such
+    // name, and the list is still in the state the index describes. That takes one look at the
+    // list, or none when the host's change reports have just been taken in and report no
+    // change in its directory since the last look.
+    bool known_without(const std::string& dos_path, std::string_view key, bool reports_taken);
+
+    // The list that `dos_path` names was found missing from `directory`, its directory as
+    // written, which was in `state` then.
+    void note_missing(const std::string& dos_path, const std::string& directory,
+                      const host::FileState& state);
+    // Whether the list is known to be missing: its directory is still in that state, as one
+    // look at it shows, or as the change reports tell, as for known_without.
+    bool known_missing(const std::string& dos_path, bool reports_taken = false);
+
     // Which host path a DOS list path led to when it was last opened.
     void remember_path(const std::string& dos_path, const std::string& host_path);
     // The state in which the list that `dos_path` led to is known to end in no Ctrl-Z.
@@ -94,11 +113,20 @@ public:
 
 private:
     std::size_t bytes_except(const std::string& host_path) const;
+    static bool still_as_seen(const std::string& directory, const std::string& path,
+                              const host::FileState& state, std::optional<std::uint64_t>& seen_at,
+                              bool reports_taken);
 
     std::unordered_map<std::string, ListIndex> by_host_path_;
     std::unordered_map<std::string, std::string> host_path_of_;
     std::unordered_set<std::string> too_large_;
     std::unordered_map<std::string, host::FileState> written_;  // by the run, unindexed
+    struct MissingList {
+        std::string directory;
+        host::FileState state;
+        std::optional<std::uint64_t> seen_at;  // change count when last seen in that state
+    };
+    std::unordered_map<std::string, MissingList> missing_;  // by DOS path
 };
 
 }  // namespace marvolen

@@ -5,6 +5,7 @@
 #include "filelist/line_edit.h"
 #include "filelist/list_paths.h"
 #include "host/console.h"
+#include "host/file_clock.h"
 #include "host/host_files.h"
 #include "text/dos_path.h"
 #include "text/messages.h"
@@ -121,16 +122,53 @@ FindResult find_by_reading(ListLookup& lookup) {
     return found ? FindResult::found : FindResult::not_found;
 }
 
+// A list that the open found missing is remembered with its directory's state, when that
+// directory is the one the name leads to (every part of it as written) and the state was taken
+// before a second look found the list still missing: a list that appears later changes it.
+void note_missing_list(ListLookup& lookup) {
+    std::optional<std::string> written = host::as_written(lookup.list_path);
+    if (!written) return;
+    const std::string directory = directory_of(*written);
+    const std::int64_t now = host::file_clock_now();
+    std::optional<host::FileState> state = host::path_state(directory);
+    if (!state || host::changed_too_recently(state->changed_ns, now)) return;
+    std::optional<std::string> again = host::resolve(lookup.list_path);
+    if (!again || host::path_state(*again)) return;
+    lookup.indexes.note_missing(lookup.list_path, directory, *state);
+}
+
 }  // namespace
+
+bool known_not_to_hold(ListLookup& lookup, bool reports_taken) {
+    if (is_blank(lookup.search_key)) {
+        lookup.miss = Miss::not_in_list;
+        return true;
+    }
+    if (lookup.indexes.known_missing(lookup.list_path, reports_taken)) {
+        lookup.miss = Miss::no_list;
+        return true;
+    }
+    if (lookup.indexes.known_without(lookup.list_path, lookup.search_key, reports_taken)) {
+        lookup.miss = Miss::not_in_list;
+        return true;
+    }
+    return false;
+}
 
 FindResult find_entry(ListLookup& lookup) {
     lookup.miss = Miss::not_in_list;
     if (is_blank(lookup.search_key)) return FindResult::not_found;
     TextReader& list = lookup.list_stream;
     ListIndexes& indexes = lookup.indexes;
+    if (indexes.known_missing(lookup.list_path)) {
+        lookup.miss = Miss::no_list;
+        return FindResult::not_found;
+    }
     if (!list.open(lookup.list_path, TextReader::Mode::update,
                    indexes.clean_state(lookup.list_path))) {
         lookup.miss = miss_of_open(list);
+        if (lookup.miss == Miss::no_list && host::last_open_error() == host::OpenError::missing)
+            note_missing_list(lookup);
         return FindResult::not_found;
     }
 

@@ -42,4 +42,11 @@ bool piece_goes_on(std::string_view piece);
 // in the state the index describes, is not read again: only the entry line is, to make sure.
 FindResult find_entry(ListLookup& lookup);
 
+// Whether the run knows, without opening the list that `lookup`'s paths name, that it holds no
+// entry of the key: the list was missing from a directory that has not changed since, or the
+// index of the list, which is still as it was indexed, has no such name. Costs one look at the
+// directory or the list, or none with `reports_taken` (the host's change reports taken in just
+// before) when no change was reported there. Sets the reason in `lookup.miss` when it knows.
+bool known_not_to_hold(ListLookup& lookup, bool reports_taken);
+
 }  // namespace marvolen

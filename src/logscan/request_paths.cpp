@@ -1,6 +1,7 @@
 #include "logscan/request_paths.h"
 
 #include "filelist/download_count.h"
+#include "host/change_reports.h"
 #include "host/console.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
@@ -25,8 +26,11 @@ bool try_request_path(TextReader& request_list, std::string& piece, std::size_t 
     if (name_at + directory.size() + (piece.size() - name_at) > kPieceLimit) return true;
     piece.insert(name_at, directory);
 
+    // A directory whose list the run has seen to be missing, or to lack the name, is passed
+    // over with one look at it.
     build_list_paths(lookup, std::string_view(piece).substr(name_at));
-    ListCount counted = count_download(lookup, context.format);
+    ListCount counted = known_not_to_hold(lookup, true) ? ListCount::not_found
+                                                  : count_download(lookup, context.format);
     if (counted == ListCount::not_found) {
         std::string name = piece.substr(name_at);
         drop_front(name, static_cast<long>(directory.size()));
@@ -43,6 +47,8 @@ SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanC
         say(messages::missing_file(context.request_list_name));
         return SearchResult::list_missing;
     }
+    // What changed in the lists' directories since the last search, as the host tells.
+    host::take_change_reports();
     while (try_request_path(request_list, piece, name_at, context)) {
     }
     request_list.close();
