@@ -42,6 +42,9 @@ std::string compose_entry(std::string_view line, bool goes_on, std::string_view 
 }
 
 CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
+    // The list is rewritten, or did not hold the entry where it was found: its index, if it has
+    // one, is done with.
+    lookup.indexes.drop(lookup.list_stream.host_path());
     TextReader source;
     if (!source.open(lookup.list_path, TextReader::Mode::read)) {
         say(messages::cannot_open(lookup.list_path, false));
@@ -82,8 +85,6 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
     }
 
     ReplaceStatus replaced = replace_with_copy(copy, lookup.list_stream);
-    // The list under the name is a new file now, or may be: its index describes no list.
-    lookup.indexes.drop(lookup.list_stream.host_path());
     if (replaced == ReplaceStatus::list_changed) return CountResult::list_changed;
     if (replaced != ReplaceStatus::done) {
         say_replace_failure(replaced);

@@ -157,14 +157,17 @@ std::string directory_of(const std::string& host_path) {
     return host_path.substr(0, cut == 0 || host_path[cut - 1] == ':' ? cut + 1 : cut);
 }
 
+// Only a list found under the name as written is sure to be the one the name leads to while it
+// stays as it is: another spelling of a part may appear that the name would lead to instead.
 bool ListIndexes::known_without(const std::string& dos_path, std::string_view key,
                                 bool reports_taken) {
     auto path = host_path_of_.find(dos_path);
-    if (path == host_path_of_.end()) return false;
-    auto it = by_host_path_.find(path->second);
+    if (path == host_path_of_.end() || !path->second.as_written) return false;
+    const std::string& host_path = path->second.path;
+    auto it = by_host_path_.find(host_path);
     if (it == by_host_path_.end() || it->second.entries.find(key)) return false;
     ListIndex& index = it->second;
-    return still_as_seen(directory_of(path->second), path->second, index.state, index.seen_at,
+    return still_as_seen(directory_of(host_path), host_path, index.state, index.seen_at,
                          reports_taken);
 }
 
@@ -185,14 +188,16 @@ bool ListIndexes::known_missing(const std::string& dos_path, bool reports_taken)
 }
 
 void ListIndexes::remember_path(const std::string& dos_path, const std::string& host_path) {
-    auto [it, fresh] = host_path_of_.try_emplace(dos_path, host_path);
-    if (!fresh && it->second != host_path) it->second = host_path;
+    auto [it, fresh] = host_path_of_.try_emplace(dos_path);
+    if (!fresh && it->second.path == host_path) return;
+    it->second.path = host_path;
+    it->second.as_written = host::as_written(dos_path) == host_path;
 }
 
 std::optional<host::FileState> ListIndexes::clean_state(const std::string& dos_path) const {
     auto path = host_path_of_.find(dos_path);
     if (path == host_path_of_.end()) return std::nullopt;
-    auto it = by_host_path_.find(path->second);
+    auto it = by_host_path_.find(path->second.path);
     if (it == by_host_path_.end() || !it->second.ends_clean) return std::nullopt;
     return it->second.state;
 }

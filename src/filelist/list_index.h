@@ -108,6 +108,7 @@ public:
 
     // Which host path a DOS list path led to when it was last opened.
     void remember_path(const std::string& dos_path, const std::string& host_path);
+
     // The state in which the list that `dos_path` led to is known to end in no Ctrl-Z.
     std::optional<host::FileState> clean_state(const std::string& dos_path) const;
 
@@ -118,7 +119,11 @@ private:
                               bool reports_taken);
 
     std::unordered_map<std::string, ListIndex> by_host_path_;
-    std::unordered_map<std::string, std::string> host_path_of_;
+    struct HostPath {
+        std::string path;
+        bool as_written = false;  // every part exists as written: no other file can take over
+    };
+    std::unordered_map<std::string, HostPath> host_path_of_;  // by DOS path
     std::unordered_set<std::string> too_large_;
     std::unordered_map<std::string, host::FileState> written_;  // by the run, unindexed
     struct MissingList {
