@@ -21,6 +21,7 @@
 #include "filelist/download_count.h"
 #include "filelist/list_index.h"
 #include "filelist/list_lookup.h"
+#include "logscan/request_paths.h"
 #include "scratch_dir.h"
 #include "text/text_reader.h"
 
@@ -254,6 +255,67 @@ TEST_F(ListIndexTest, FindsWhatReadingFromTheFirstLineFinds) {
     }
     // The index must have been used, or nothing was compared.
     EXPECT_GT(through_index, 1000);
+}
+
+// A name without a directory is counted in the first listed directory whose list holds it,
+// also when lists appear, go, gain or lose the name between searches: the run that remembers
+// missing lists and indexed ones does what a run that looks afresh each time does.
+TEST_F(ListIndexTest, RequestPathSearchesFollowTheChanges) {
+    const CounterFormat format = make_counter_format('[', "]", 2, "Geen beschrijving");
+    std::mt19937 random(20261225);
+    long serial = 0;
+    constexpr int kDirectories = 8;
+    std::string paths[2];
+    for (int d = 0; d < kDirectories; ++d) {
+        for (char board : {'A', 'B'}) {
+            std::filesystem::create_directories(std::string(1, board) + std::to_string(d));
+            paths[board - 'A'] += "Request path      : " + std::string(1, board) +
+                                  std::to_string(d) + "\\\r\n";
+        }
+        if (d % 3 != 2) change_both(d, random_list(random), false, false, true, serial);
+    }
+    put("PATHSA.LST", paths[0]);
+    put("PATHSB.LST", paths[1]);
+    for (int d = 0; d < kDirectories; ++d)
+        for (char board : {'A', 'B'}) {
+            std::string directory = std::string(1, board) + std::to_string(d);
+            age(directory, serial);
+        }
+
+    ListLookup run;
+    ScanContext kept{format, "PATHSA.LST", run};
+    for (int search = 0; search < 1500; ++search) {
+        const std::string name = random() % 8 == 0 ? "NIETS.ZIP" : pick_name(random);
+        SCOPED_TRACE("search " + std::to_string(search) + " for " + name);
+        {
+            QuietOutput quiet;
+            std::string piece = "Z-SEND/32: " + name + " 9600 bps\n";
+            ASSERT_EQ(search_request_paths(piece, 11, kept), SearchResult::done);
+            ListLookup fresh;
+            ScanContext afresh{format, "PATHSB.LST", fresh};
+            piece = "Z-SEND/32: " + name + " 9600 bps\n";
+            ASSERT_EQ(search_request_paths(piece, 11, afresh), SearchResult::done);
+        }
+        for (int d = 0; d < kDirectories; ++d)
+            ASSERT_EQ(shown(bytes_of(file_of('A', d))), shown(bytes_of(file_of('B', d))))
+                << "directory " << d;
+
+        if (random() % 10 != 0) continue;
+        const int d = static_cast<int>(random() % kDirectories);
+        const bool present = std::filesystem::exists(file_of('A', d));
+        if (present && random() % 4 == 0) {
+            // The list goes; its directory may be aged again at once.
+            std::filesystem::remove(file_of('A', d));
+            std::filesystem::remove(file_of('B', d));
+        } else {
+            const std::string bytes =
+                present ? changed(bytes_of(file_of('A', d)), random) : random_list(random);
+            change_both(d, bytes, present && random() % 2 == 0, random() % 2 == 0,
+                        random() % 4 != 0, serial);
+        }
+        if (random() % 2 == 0)
+            for (char board : {'A', 'B'}) age(std::string(1, board) + std::to_string(d), serial);
+    }
 }
 
 // An entry whose first piece is not among the first 200000 pieces is not found either way; the
