@@ -25,7 +25,7 @@ std::uint64_t name_hash(std::string_view name) {
     return hash == 0 ? 1 : hash;
 }
 
-constexpr std::size_t kFirstCapacity = 1024;
+constexpr std::size_t kFirstCapacity = 16;
 constexpr long kMaxPiece = (1 << 20) - 1;
 constexpr std::size_t kMaxLength = (1 << 12) - 1;
 
