@@ -565,6 +565,12 @@ void make_log_boards(const Options& o) {
         board.entries.push_back(std::move(list));
     }
     if (o.lf) board.eol = "\n";
+    // The model counts every download; a list must not reach beyond the lines a lookup examines.
+    for (unsigned a = 0; a < o.areas; ++a) {
+        std::size_t lines = list_header(board.areas[a]).size();
+        for (const Entry& e : board.entries[a]) lines += 1 + e.more.size() + (e.blank_after ? 1 : 0);
+        if (lines >= static_cast<std::size_t>(kLineLimit)) fail("--entries makes a list too long");
+    }
 
     // A few areas are request paths, in an order of their own; a directory without a list
     // ends the list, where only the files found nowhere get to.

@@ -80,6 +80,18 @@ public:
     template <class Visit>
     ReadResult walk_lines(std::size_t capacity, long max_pieces, Visit&& visit);
 
+    // What a copy did with a piece that begins a line.
+    enum class PieceCopy { as_it_stands, written, failed };
+    // Goes over the text from the reader's position (the start of a line) for a copy of it:
+    // `edit(piece, end, offset, number, copy_before)` gets each piece that begins a line among
+    // the first `max_pieces`, as read_piece_view gives it, and writes it itself (after calling
+    // copy_before(), which hands on what comes before it) or leaves it as it stands; `copy(bytes)`
+    // gets every byte not written so, in order, as on disk, in runs as long as the buffer holds,
+    // and returns false when it could not write them. Ends with the text (at a
+    // Ctrl-Z, as reading does): end, or failed when a read, `edit` or `copy` failed.
+    template <class Edit, class Copy>
+    ReadResult copy_lines(std::size_t capacity, long max_pieces, Edit&& edit, Copy&& copy);
+
     // The byte offset on disk where the next piece begins.
     std::optional<std::int64_t> tell();
     // The same, for the reader's own use: it cannot fail.
@@ -200,6 +212,119 @@ ReadResult TextReader::walk_lines(std::size_t capacity, long max_pieces, Visit&&
         if (!visit(head)) return ReadResult::piece;
         piece += pieces;
     }
+    return ReadResult::end;
+}
+
+template <class Edit, class Copy>
+ReadResult TextReader::copy_lines(std::size_t capacity, long max_pieces, Edit&& edit,
+                                  Copy&& copy) {
+    last_end_ = LineEnd::none;
+    if (fd_ < 0 || failed_ || capacity < 2) return ReadResult::failed;
+    const std::size_t limit = capacity - 1;  // characters in a piece
+    constexpr std::size_t kRoom = 1024;
+    std::uint32_t ends[kRoom];
+    std::size_t found = 0;
+    std::size_t next = 0;
+    std::size_t scanned = in_at_;
+    std::size_t copied = in_at_;  // the bytes before it are handed on
+    long piece = 0;
+    // Inside a line longer than the buffer: where it began on disk. Its first piece is done
+    // with; the rest is copied as it stands, and only its length counts.
+    std::optional<std::int64_t> long_line;
+    auto hand_on = [&](std::size_t to) {
+        const bool ok = to == copied || copy(std::string_view(in_.get() + copied, to - copied));
+        copied = to;
+        return ok;
+    };
+    // Gives the first piece of a line to `edit`; false when that failed.
+    auto offer = [&](std::size_t at, std::size_t length, LineEnd end, std::size_t bytes) {
+        if (piece >= max_pieces) return true;
+        char* line = in_.get() + at;
+        const std::int64_t offset = in_offset_ + static_cast<std::int64_t>(at);
+        auto copy_before = [&] { return hand_on(at); };
+        if (end == LineEnd::crlf) line[length] = '\n';
+        const PieceCopy done = edit(std::string_view(line, length + (end == LineEnd::none ? 0 : 1)),
+                                    end, offset, piece, copy_before);
+        if (end == LineEnd::crlf) line[length] = '\r';
+        if (done == PieceCopy::failed) return false;
+        if (done == PieceCopy::written) copied = at + bytes;
+        return true;
+    };
+
+    for (;;) {
+        if (in_size_ - in_at_ < limit + 2 && !at_eof_) {
+            if (!hand_on(in_at_)) return ReadResult::failed;
+            if (!fill()) {
+                failed_ = true;
+                return ReadResult::failed;
+            }
+            found = next = 0;
+            copied = scanned = in_at_;
+            continue;
+        }
+        if (next == found && scanned < in_size_) {
+            const char* from = in_.get() + scanned;
+            const char* stop = find_line_ends(from, in_.get() + in_size_, ends, kRoom, found);
+            for (std::size_t i = 0; i < found; ++i) ends[i] += static_cast<std::uint32_t>(scanned);
+            next = 0;
+            scanned = static_cast<std::size_t>(stop - in_.get());
+            continue;
+        }
+        if (next < found && in_[ends[next]] == kCtrlZ) {
+            // The text ends here, as if the file did.
+            const std::size_t end_at = ends[next];
+            ctrl_z_offset_ = in_offset_ + static_cast<std::int64_t>(end_at);
+            in_size_ = end_at;
+            at_eof_ = true;
+            found = next = 0;
+            scanned = in_size_;
+            continue;
+        }
+        if (long_line) {
+            if (next == found) {
+                if (at_eof_) break;
+                // A byte stays behind for the CR that may stand before the line feed.
+                in_at_ = in_size_ - 1;
+                continue;
+            }
+            const std::size_t end_at = ends[next++];
+            const bool crlf = in_[end_at - 1] == '\r';
+            const std::int64_t length =
+                in_offset_ + static_cast<std::int64_t>(end_at) - *long_line - (crlf ? 1 : 0);
+            piece += static_cast<long>(length / static_cast<std::int64_t>(limit)) + 1;
+            long_line.reset();
+            in_at_ = end_at + 1;
+            continue;
+        }
+        if (next == found) {
+            const std::size_t length = in_size_ - in_at_;
+            if (at_eof_) {
+                // The last line, without a line end.
+                if (length > 0 && !offer(in_at_, std::min(length, limit), LineEnd::none,
+                                         std::min(length, limit)))
+                    return ReadResult::failed;
+                in_at_ = in_size_;
+                break;
+            }
+            // No line end among more than a piece's characters: a long line.
+            if (!offer(in_at_, limit, LineEnd::none, limit)) return ReadResult::failed;
+            long_line = in_offset_ + static_cast<std::int64_t>(in_at_);
+            in_at_ = in_size_ - 1;
+            continue;
+        }
+        const std::size_t end_at = ends[next++];
+        const bool crlf = end_at > in_at_ && in_[end_at - 1] == '\r';
+        const std::size_t length = end_at - in_at_ - (crlf ? 1 : 0);  // characters
+        const bool whole = length < limit;
+        if (!offer(in_at_, whole ? length : limit,
+                   whole ? (crlf ? LineEnd::crlf : LineEnd::lf) : LineEnd::none,
+                   whole ? end_at + 1 - in_at_ : limit))
+            return ReadResult::failed;
+        piece += static_cast<long>(length / limit) + 1;
+        in_at_ = end_at + 1;
+    }
+    if (!hand_on(in_size_)) return ReadResult::failed;
+    in_at_ = in_size_;
     return ReadResult::end;
 }
 
