@@ -30,18 +30,18 @@ bool copy_behind_text(TextReader& list, CopyWriter& copy);
 
 // Copies `list` into `copy` from where it stands, each piece that begins a line within the
 // first pieces through `edit_for`, which gives the edit for it or nothing to copy it as it
-// stands. Every other byte is copied as it stands, in runs of many lines.
+// stands. Every other byte is copied as it stands, in runs of many lines; an edited line comes
+// out as write_edited would write it.
 template <class EditFor>
 CopyStatus copy_list(TextReader& list, CopyWriter& copy, EditFor&& edit_for) {
     bool changed = false;
-    auto edit = [&](std::string_view line, LineEnd end, std::int64_t offset, long number,
-                    auto& copy_before) {
+    // An edit as write_edited makes it, on the bytes as they stand on disk.
+    auto edit = [&](std::string_view line, LineEnd end, std::int64_t offset,
+                    long number) -> std::optional<TextReader::Splice> {
         std::optional<LineEdit> edit = edit_for(PieceInList{line, end, offset, number, true});
-        if (!edit) return TextReader::PieceCopy::as_it_stands;
+        if (!edit) return std::nullopt;
         changed = true;
-        return copy_before() && write_edited(copy, line, end, *edit)
-                   ? TextReader::PieceCopy::written
-                   : TextReader::PieceCopy::failed;
+        return TextReader::Splice{edit->at, edit->remove, edit->insert, edit->add_line_end};
     };
     auto as_it_stands = [&](std::string_view bytes) { return copy.write_unbroken(bytes); };
     if (list.copy_lines(kListCapacity, kMaxListLines, edit, as_it_stands) == ReadResult::failed)

@@ -45,9 +45,6 @@ __attribute__((target("avx2"))) __m256i load32(const char* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-__attribute__((target("avx2"))) std::uint32_t mask32(__m256i bytes, __m256i c) {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, c)));
-}
 #endif
 #endif
 
@@ -86,16 +83,12 @@ __attribute__((target("avx2"))) const char* find_line_break_avx2(const char* fro
 }
 #endif
 
-// The line ends of one 64-byte block, as a mask of line feeds and one of Ctrl-Zs (bit i for the
-// block's byte i): their offsets go behind the ones found, up to and including the first Ctrl-Z.
-// True when that Ctrl-Z ended the scan.
-inline bool put_line_ends(std::uint64_t line_feeds, std::uint64_t ctrl_zs, std::uint32_t base,
-                          std::uint32_t* offsets, std::size_t& found) {
-    std::uint64_t ends = line_feeds;
-    if (ctrl_zs != 0) ends = (line_feeds & ((ctrl_zs & (0 - ctrl_zs)) - 1)) | (ctrl_zs & (0 - ctrl_zs));
+// The offsets of the line ends of one 64-byte block (bit i of `ends` for the block's byte i) go
+// behind the ones found.
+inline void put_line_ends(std::uint64_t ends, std::uint32_t base, std::uint32_t* offsets,
+                          std::size_t& found) {
     for (; ends != 0; ends &= ends - 1)
         offsets[found++] = base + static_cast<std::uint32_t>(std::countr_zero(ends));
-    return ctrl_zs != 0;
 }
 
 // Byte by byte, for the tail behind the last whole block; the caller leaves room for it.
@@ -105,7 +98,6 @@ const char* line_ends_scalar(const char* begin, const char* from, const char* to
         if (*at != '\n' && *at != kCtrlZ) continue;
         if (found == room) return at;
         offsets[found++] = static_cast<std::uint32_t>(at - begin);
-        if (*at == kCtrlZ) return at + 1;
     }
     return to;
 }
@@ -116,16 +108,12 @@ const char* find_line_ends_sse2(const char* from, const char* to, std::uint32_t*
     const char* at = from;
 #if defined(__SSE2__)
     for (; to - at >= 64 && room - found >= 64; at += 64) {
-        std::uint64_t line_feeds = 0;
-        std::uint64_t ctrl_zs = 0;
+        std::uint64_t ends = 0;
         for (int part = 0; part < 4; ++part) {
             __m128i bytes = load16(at + 16 * part);
-            line_feeds |= std::uint64_t{mask_of(bytes, '\n')} << (16 * part);
-            ctrl_zs |= std::uint64_t{mask_of(bytes, kCtrlZ)} << (16 * part);
+            ends |= std::uint64_t{mask_of(bytes, '\n') | mask_of(bytes, kCtrlZ)} << (16 * part);
         }
-        const auto base = static_cast<std::uint32_t>(at - from);
-        if (put_line_ends(line_feeds, ctrl_zs, base, offsets, found))
-            return at + std::countr_zero(ctrl_zs) + 1;
+        put_line_ends(ends, static_cast<std::uint32_t>(at - from), offsets, found);
     }
     if (to - at >= 64) return at;
 #endif
@@ -144,11 +132,14 @@ __attribute__((target("avx2"))) const char* find_line_ends_avx2(const char* from
     for (; to - at >= 64 && room - found >= 64; at += 64) {
         __m256i low = load32(at);
         __m256i high = load32(at + 32);
-        std::uint64_t line_feeds = mask32(low, line_feed) | std::uint64_t{mask32(high, line_feed)} << 32;
-        std::uint64_t ctrl_zs = mask32(low, ctrl_z) | std::uint64_t{mask32(high, ctrl_z)} << 32;
-        const auto base = static_cast<std::uint32_t>(at - from);
-        if (put_line_ends(line_feeds, ctrl_zs, base, offsets, found))
-            return at + std::countr_zero(ctrl_zs) + 1;
+        __m256i low_ends = _mm256_or_si256(_mm256_cmpeq_epi8(low, line_feed),
+                                           _mm256_cmpeq_epi8(low, ctrl_z));
+        __m256i high_ends = _mm256_or_si256(_mm256_cmpeq_epi8(high, line_feed),
+                                            _mm256_cmpeq_epi8(high, ctrl_z));
+        std::uint64_t ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(low_ends)) |
+                             std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high_ends))}
+                                 << 32;
+        put_line_ends(ends, static_cast<std::uint32_t>(at - from), offsets, found);
     }
     if (to - at >= 64) return at;
     return line_ends_scalar(from, at, to, offsets, room, found);
@@ -165,11 +156,9 @@ __attribute__((target("avx512bw"))) const char* find_line_ends_avx512(const char
     const __m512i ctrl_z = _mm512_set1_epi8(kCtrlZ);
     for (; to - at >= 64 && room - found >= 64; at += 64) {
         __m512i bytes = _mm512_loadu_si512(at);
-        std::uint64_t line_feeds = _mm512_cmpeq_epi8_mask(bytes, line_feed);
-        std::uint64_t ctrl_zs = _mm512_cmpeq_epi8_mask(bytes, ctrl_z);
-        const auto base = static_cast<std::uint32_t>(at - from);
-        if (put_line_ends(line_feeds, ctrl_zs, base, offsets, found))
-            return at + std::countr_zero(ctrl_zs) + 1;
+        std::uint64_t ends = _mm512_cmpeq_epi8_mask(bytes, line_feed) |
+                             _mm512_cmpeq_epi8_mask(bytes, ctrl_z);
+        put_line_ends(ends, static_cast<std::uint32_t>(at - from), offsets, found);
     }
     if (to - at >= 64) return at;
     return line_ends_scalar(from, at, to, offsets, room, found);
@@ -199,6 +188,26 @@ const char* find_line_break(const char* from, const char* to) {
 }  // namespace marvolen
 
 namespace marvolen {
+
+// Names are short: sixteen bytes at a time where the text has them, and byte by byte behind.
+std::size_t name_length(std::string_view text) {
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    if (g_level >= ScanLevel::sse2) {
+        for (; text.size() - at >= 16; at += 16) {
+            __m128i bytes = load16(text.data() + at);
+            unsigned mask = mask_of(bytes, ' ') | mask_of(bytes, '\t') | mask_of(bytes, '\r') |
+                            mask_of(bytes, '\n');
+            if (mask != 0) return at + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
+    }
+    return at;
+}
 
 const char* find_line_ends(const char* from, const char* to, std::uint32_t* offsets,
                            std::size_t room, std::size_t& found) {

@@ -27,13 +27,16 @@ inline bool needs_a_look(char c) { return c == '\n' || c == '\r' || c == kCtrlZ;
 // The first line feed, carriage return or Ctrl-Z in [from, to), or `to`.
 const char* find_line_break(const char* from, const char* to);
 
+// Where a name ends in `text`: the offset of its first space, tab, CR or LF, or its size.
+std::size_t name_length(std::string_view text);
+
 // Room that find_line_ends needs at least: one block's worth of offsets.
 inline constexpr std::size_t kLineEndBlock = 64;
 
-// The offsets from `from` of the line feeds in [from, to), in order, and of the first Ctrl-Z,
-// which ends the scan. Writes at most `room` offsets (room >= kLineEndBlock) into `offsets` and
-// their number into `found`; gives where the scan stopped: `to`, the byte behind the Ctrl-Z, or
-// short of `to` when the offsets would not have fit, to be taken up again there.
+// The offsets from `from` of the line feeds and Ctrl-Zs in [from, to), in order: at most `room`
+// of them (room >= kLineEndBlock) go into `offsets`, their number into `found`. Gives where the
+// scan stopped: `to`, or short of it when more offsets would not have fit, to be taken up again
+// there. What stands behind a Ctrl-Z is for the caller to pass over.
 const char* find_line_ends(const char* from, const char* to, std::uint32_t* offsets,
                            std::size_t room, std::size_t& found);
 

@@ -74,21 +74,27 @@ public:
     // Goes over the lines from the reader's position (the start of a line) as reading pieces of
     // `capacity` from there would, and hands `visit` the first piece of each line that is among
     // the first `max_pieces` pieces; `visit` returns false to stop. The line ends are found a
-    // block at a time, so a walk costs little more than the reads; only a line longer than
-    // the read buffer holds at once goes through the piece reader. Gives end when the text or
+    // block at a time, so a walk costs little more than the reads. Gives end when the text or
     // the pieces ran out, piece when `visit` stopped the walk.
     template <class Visit>
     ReadResult walk_lines(std::size_t capacity, long max_pieces, Visit&& visit);
 
-    // What a copy did with a piece that begins a line.
-    enum class PieceCopy { as_it_stands, written, failed };
+    // How a copy changes a piece: `insert` put in at `at` (of the piece without its "\n") in
+    // place of `remove` characters there, and CR LF behind a piece that had no line end when
+    // `add_line_end` says so.
+    struct Splice {
+        std::size_t at = 0;
+        std::size_t remove = 0;
+        std::string_view insert;
+        bool add_line_end = false;
+    };
     // Goes over the text from the reader's position (the start of a line) for a copy of it:
-    // `edit(piece, end, offset, number, copy_before)` gets each piece that begins a line among
-    // the first `max_pieces`, as read_piece_view gives it, and writes it itself (after calling
-    // copy_before(), which hands on what comes before it) or leaves it as it stands; `copy(bytes)`
-    // gets every byte not written so, in order, as on disk, in runs as long as the buffer holds,
-    // and returns false when it could not write them. Ends with the text (at a
-    // Ctrl-Z, as reading does): end, or failed when a read, `edit` or `copy` failed.
+    // `edit(piece, end, offset, number)` gets each piece that begins a line among the first
+    // `max_pieces`, as read_piece_view gives it, and gives the splice for it, or nothing to leave
+    // it as it stands. `copy(bytes)` gets the copy's bytes in order, in runs as long as the buffer
+    // holds: the text as it stands on disk, and the splices; it returns false when it could not
+    // write them. Ends with the text (at a Ctrl-Z, as reading does): end, or failed when a read
+    // or `copy` failed.
     template <class Edit, class Copy>
     ReadResult copy_lines(std::size_t capacity, long max_pieces, Edit&& edit, Copy&& copy);
 
@@ -115,11 +121,10 @@ public:
 private:
     std::optional<host::FileState> open_locked(std::string_view dos_path);
     bool fill();
-    // The walk over a line that did not end within the buffer, piece by piece; gives the pieces
-    // it took, or -1 when a read failed.
-    template <class Visit>
-    long walk_long_line(std::size_t capacity, long max_pieces, long piece, bool& go_on,
-                        Visit& visit);
+    enum class LineWalk { go_on, stop, failed };
+    template <class Line, class Refill>
+    ReadResult over_lines(std::size_t capacity, long max_pieces, bool to_the_end, Line&& line,
+                          Refill&& before_refill);
 
     int fd_ = -1;
     Mode mode_ = Mode::read;
@@ -140,30 +145,63 @@ private:
     bool locked_out_ = false;
 };
 
-template <class Visit>
-ReadResult TextReader::walk_lines(std::size_t capacity, long max_pieces, Visit&& visit) {
+// Both walks go through this: `line(at, length, end, bytes, piece)` gets the first piece of each
+// line among the first `max_pieces` (buffer index, characters, line end, bytes on disk, number)
+// and says whether to go on; `before_refill()` comes before the bytes ahead of in_at_ are let
+// go. Line ends are found a block at a time; a line that the buffer does not hold whole is
+// followed to its end by its length alone.
+template <class Line, class Refill>
+ReadResult TextReader::over_lines(std::size_t capacity, long max_pieces, bool to_the_end,
+                                  Line&& line, Refill&& before_refill) {
     last_end_ = LineEnd::none;
     if (fd_ < 0 || failed_ || capacity < 2) return ReadResult::failed;
     const std::size_t limit = capacity - 1;  // characters in a piece
-    // The line ends found so far behind the line start: buffer indices from next to found.
     constexpr std::size_t kRoom = 1024;
-    std::uint32_t ends[kRoom];
+    std::uint32_t ends[kRoom];  // buffer indices of line ends behind in_at_, from next to found
     std::size_t found = 0;
     std::size_t next = 0;
-    std::size_t scanned = in_at_;  // buffer index up to which line ends were looked for
+    std::size_t scanned = in_at_;  // up to where line ends were looked for
+    long piece = 0;
+    std::int64_t long_line = -1;  // where a line the buffer does not hold began, or -1
+    auto outcome = [&](LineWalk walk) {
+        return walk == LineWalk::stop ? ReadResult::piece : ReadResult::failed;
+    };
 
-    for (long piece = 0; piece < max_pieces;) {
-        // The line's first piece must lie in the buffer whole; fill() moves the bytes kept.
-        if (in_size_ - in_at_ < limit + 2 && !at_eof_) {
-            if (!fill()) {
-                failed_ = true;
-                return ReadResult::failed;
+    for (;;) {
+        while (next < found) {
+            const std::size_t end_at = ends[next];
+            if (in_[end_at] == kCtrlZ) {
+                // The text ends here, as if the file did.
+                ctrl_z_offset_ = in_offset_ + static_cast<std::int64_t>(end_at);
+                in_size_ = end_at;
+                at_eof_ = true;
+                found = next = 0;
+                scanned = in_size_;
+                break;
             }
-            found = next = 0;
-            scanned = in_at_;
-            continue;
+            ++next;
+            const bool crlf = end_at > in_at_ && in_[end_at - 1] == '\r';
+            if (long_line >= 0) {
+                const std::int64_t length =
+                    in_offset_ + static_cast<std::int64_t>(end_at) - long_line - (crlf ? 1 : 0);
+                piece += static_cast<long>(length / static_cast<std::int64_t>(limit)) + 1;
+                long_line = -1;
+            } else {
+                const std::size_t length = end_at - in_at_ - (crlf ? 1 : 0);
+                if (piece < max_pieces) {
+                    const bool whole = length < limit;
+                    const LineWalk walk =
+                        whole ? line(in_at_, length, crlf ? LineEnd::crlf : LineEnd::lf,
+                                     end_at + 1 - in_at_, piece)
+                              : line(in_at_, limit, LineEnd::none, limit, piece);
+                    if (walk != LineWalk::go_on) return outcome(walk);
+                }
+                piece += static_cast<long>(length / limit) + 1;
+            }
+            in_at_ = end_at + 1;
+            if (piece >= max_pieces && !to_the_end) return ReadResult::end;
         }
-        if (next == found && scanned < in_size_) {
+        if (scanned < in_size_) {
             const char* from = in_.get() + scanned;
             const char* stop = find_line_ends(from, in_.get() + in_size_, ends, kRoom, found);
             for (std::size_t i = 0; i < found; ++i) ends[i] += static_cast<std::uint32_t>(scanned);
@@ -171,179 +209,81 @@ ReadResult TextReader::walk_lines(std::size_t capacity, long max_pieces, Visit&&
             scanned = static_cast<std::size_t>(stop - in_.get());
             continue;
         }
-        const std::int64_t offset = in_offset_ + static_cast<std::int64_t>(in_at_);
-        const char* line = in_.get() + in_at_;
-        if (next == found) {
+        // No line end behind in_at_ in the buffer.
+        if (at_eof_) {
             const std::size_t length = in_size_ - in_at_;
-            if (!at_eof_) {
-                // No line end among more than a piece's characters: a long line.
-                bool go_on = true;
-                long taken = walk_long_line(capacity, max_pieces, piece, go_on, visit);
-                if (taken < 0) return ReadResult::failed;
-                if (!go_on) return ReadResult::piece;
-                piece += taken;
-                found = next = 0;
-                scanned = in_at_;
-                continue;
+            if (long_line < 0 && length > 0 && piece < max_pieces) {
+                // The last line, without a line end.
+                const std::size_t first = std::min(length, limit);
+                const LineWalk walk = line(in_at_, first, LineEnd::none, first, piece);
+                if (walk != LineWalk::go_on) return outcome(walk);
             }
-            // The last line, without a line end.
-            if (length == 0) return ReadResult::end;
             in_at_ = in_size_;
-            if (!visit(LineHead{{line, std::min(length, limit)}, offset, piece, LineEnd::none}))
-                return ReadResult::piece;
             return ReadResult::end;
         }
-        const std::size_t end_at = ends[next++];
-        if (in_[end_at] == kCtrlZ) {
-            // The text ends here; the line before it has no line end.
-            ctrl_z_offset_ = in_offset_ + static_cast<std::int64_t>(end_at);
-            in_size_ = end_at;
-            at_eof_ = true;
-            found = next = 0;
-            scanned = in_size_;
-            continue;
+        if (long_line < 0 && in_size_ - in_at_ >= limit + 2) {
+            // More than a piece's characters without a line end: a long line.
+            if (piece < max_pieces) {
+                const LineWalk walk = line(in_at_, limit, LineEnd::none, limit, piece);
+                if (walk != LineWalk::go_on) return outcome(walk);
+            }
+            long_line = in_offset_ + static_cast<std::int64_t>(in_at_);
         }
-        const bool crlf = end_at > in_at_ && in_[end_at - 1] == '\r';
-        const std::size_t length = end_at - in_at_ - (crlf ? 1 : 0);  // characters
-        const long pieces = static_cast<long>(length / limit) + 1;
-        LineHead head{{line, end_at + 1 - in_at_}, offset, piece, crlf ? LineEnd::crlf : LineEnd::lf};
-        if (length >= limit) head = {{line, limit}, offset, piece, LineEnd::none};
-        in_at_ = end_at + 1;
-        if (!visit(head)) return ReadResult::piece;
-        piece += pieces;
+        // Inside a long line one byte stays, for the CR that may stand before its line feed.
+        if (long_line >= 0) in_at_ = in_size_ - 1;
+        if (!before_refill()) return ReadResult::failed;
+        if (!fill()) {
+            failed_ = true;
+            return ReadResult::failed;
+        }
+        found = next = 0;
+        scanned = in_at_;
     }
-    return ReadResult::end;
+}
+
+template <class Visit>
+ReadResult TextReader::walk_lines(std::size_t capacity, long max_pieces, Visit&& visit) {
+    auto line = [&](std::size_t at, std::size_t, LineEnd end, std::size_t bytes, long piece) {
+        const LineHead head{std::string_view(in_.get() + at, bytes),
+                            in_offset_ + static_cast<std::int64_t>(at), piece, end};
+        return visit(head) ? LineWalk::go_on : LineWalk::stop;
+    };
+    return over_lines(capacity, max_pieces, false, line, [] { return true; });
 }
 
 template <class Edit, class Copy>
 ReadResult TextReader::copy_lines(std::size_t capacity, long max_pieces, Edit&& edit,
                                   Copy&& copy) {
-    last_end_ = LineEnd::none;
-    if (fd_ < 0 || failed_ || capacity < 2) return ReadResult::failed;
-    const std::size_t limit = capacity - 1;  // characters in a piece
-    constexpr std::size_t kRoom = 1024;
-    std::uint32_t ends[kRoom];
-    std::size_t found = 0;
-    std::size_t next = 0;
-    std::size_t scanned = in_at_;
-    std::size_t copied = in_at_;  // the bytes before it are handed on
-    long piece = 0;
-    // Inside a line longer than the buffer: where it began on disk. Its first piece is done
-    // with; the rest is copied as it stands, and only its length counts.
-    std::optional<std::int64_t> long_line;
+    // Where on disk the bytes not yet handed on begin: the buffer moves, the disk does not.
+    std::int64_t copied = position();
     auto hand_on = [&](std::size_t to) {
-        const bool ok = to == copied || copy(std::string_view(in_.get() + copied, to - copied));
-        copied = to;
+        const std::int64_t until = in_offset_ + static_cast<std::int64_t>(to);
+        const auto from = static_cast<std::size_t>(copied - in_offset_);
+        const bool ok = until == copied || copy(std::string_view(in_.get() + from, to - from));
+        copied = until;
         return ok;
     };
-    // Gives the first piece of a line to `edit`; false when that failed.
-    auto offer = [&](std::size_t at, std::size_t length, LineEnd end, std::size_t bytes) {
-        if (piece >= max_pieces) return true;
-        char* line = in_.get() + at;
+    // The bytes before a splice go with the run they follow.
+    auto line = [&](std::size_t at, std::size_t length, LineEnd end, std::size_t bytes, long piece) {
+        char* text = in_.get() + at;
         const std::int64_t offset = in_offset_ + static_cast<std::int64_t>(at);
-        auto copy_before = [&] { return hand_on(at); };
-        if (end == LineEnd::crlf) line[length] = '\n';
-        const PieceCopy done = edit(std::string_view(line, length + (end == LineEnd::none ? 0 : 1)),
-                                    end, offset, piece, copy_before);
-        if (end == LineEnd::crlf) line[length] = '\r';
-        if (done == PieceCopy::failed) return false;
-        if (done == PieceCopy::written) copied = at + bytes;
-        return true;
+        if (end == LineEnd::crlf) text[length] = '\n';
+        const std::optional<Splice> splice =
+            edit(std::string_view(text, length + (end == LineEnd::none ? 0 : 1)), end, offset, piece);
+        if (end == LineEnd::crlf) text[length] = '\r';
+        if (!splice) return LineWalk::go_on;
+        if (!hand_on(at + splice->at) || (!splice->insert.empty() && !copy(splice->insert)))
+            return LineWalk::failed;
+        copied = offset + static_cast<std::int64_t>(splice->at + splice->remove);
+        if (splice->add_line_end && end == LineEnd::none &&
+            !(hand_on(at + bytes) && copy(std::string_view("\r\n"))))
+            return LineWalk::failed;
+        return LineWalk::go_on;
     };
-
-    for (;;) {
-        if (in_size_ - in_at_ < limit + 2 && !at_eof_) {
-            if (!hand_on(in_at_)) return ReadResult::failed;
-            if (!fill()) {
-                failed_ = true;
-                return ReadResult::failed;
-            }
-            found = next = 0;
-            copied = scanned = in_at_;
-            continue;
-        }
-        if (next == found && scanned < in_size_) {
-            const char* from = in_.get() + scanned;
-            const char* stop = find_line_ends(from, in_.get() + in_size_, ends, kRoom, found);
-            for (std::size_t i = 0; i < found; ++i) ends[i] += static_cast<std::uint32_t>(scanned);
-            next = 0;
-            scanned = static_cast<std::size_t>(stop - in_.get());
-            continue;
-        }
-        if (next < found && in_[ends[next]] == kCtrlZ) {
-            // The text ends here, as if the file did.
-            const std::size_t end_at = ends[next];
-            ctrl_z_offset_ = in_offset_ + static_cast<std::int64_t>(end_at);
-            in_size_ = end_at;
-            at_eof_ = true;
-            found = next = 0;
-            scanned = in_size_;
-            continue;
-        }
-        if (long_line) {
-            if (next == found) {
-                if (at_eof_) break;
-                // A byte stays behind for the CR that may stand before the line feed.
-                in_at_ = in_size_ - 1;
-                continue;
-            }
-            const std::size_t end_at = ends[next++];
-            const bool crlf = in_[end_at - 1] == '\r';
-            const std::int64_t length =
-                in_offset_ + static_cast<std::int64_t>(end_at) - *long_line - (crlf ? 1 : 0);
-            piece += static_cast<long>(length / static_cast<std::int64_t>(limit)) + 1;
-            long_line.reset();
-            in_at_ = end_at + 1;
-            continue;
-        }
-        if (next == found) {
-            const std::size_t length = in_size_ - in_at_;
-            if (at_eof_) {
-                // The last line, without a line end.
-                if (length > 0 && !offer(in_at_, std::min(length, limit), LineEnd::none,
-                                         std::min(length, limit)))
-                    return ReadResult::failed;
-                in_at_ = in_size_;
-                break;
-            }
-            // No line end among more than a piece's characters: a long line.
-            if (!offer(in_at_, limit, LineEnd::none, limit)) return ReadResult::failed;
-            long_line = in_offset_ + static_cast<std::int64_t>(in_at_);
-            in_at_ = in_size_ - 1;
-            continue;
-        }
-        const std::size_t end_at = ends[next++];
-        const bool crlf = end_at > in_at_ && in_[end_at - 1] == '\r';
-        const std::size_t length = end_at - in_at_ - (crlf ? 1 : 0);  // characters
-        const bool whole = length < limit;
-        if (!offer(in_at_, whole ? length : limit,
-                   whole ? (crlf ? LineEnd::crlf : LineEnd::lf) : LineEnd::none,
-                   whole ? end_at + 1 - in_at_ : limit))
-            return ReadResult::failed;
-        piece += static_cast<long>(length / limit) + 1;
-        in_at_ = end_at + 1;
-    }
-    if (!hand_on(in_size_)) return ReadResult::failed;
-    in_at_ = in_size_;
-    return ReadResult::end;
-}
-
-template <class Visit>
-long TextReader::walk_long_line(std::size_t capacity, long max_pieces, long piece, bool& go_on,
-                                Visit& visit) {
-    const std::int64_t offset = position();
-    std::string& first = copied_piece_;
-    if (read_piece(first, capacity) != ReadResult::piece) return -1;
-    long taken = 1;
-    go_on = visit(LineHead{first, offset, piece, last_end_});
-    std::string rest;
-    while (go_on && last_end_ == LineEnd::none && piece + taken < max_pieces) {
-        ReadResult read = read_piece(rest, capacity);
-        if (read == ReadResult::failed) return -1;
-        if (read == ReadResult::end) break;
-        ++taken;
-    }
-    return taken;
+    auto before_refill = [&] { return hand_on(in_at_); };
+    if (over_lines(capacity, max_pieces, true, line, before_refill) != ReadResult::end)
+        return ReadResult::failed;
+    return hand_on(in_size_) ? ReadResult::end : ReadResult::failed;
 }
 
 }  // namespace marvolen

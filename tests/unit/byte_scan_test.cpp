@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,8 +124,8 @@ TEST_P(ByteScanLevels, LineBreaksAgreeWithTheScalarScan) {
     }
 }
 
-// Line ends at every level where the scalar scan finds them: each line feed, and the first Ctrl-Z
-// ending the scan, also when the offsets run out of room and the scan is taken up again.
+// Line ends at every level where the scalar scan finds them: each line feed and Ctrl-Z, also
+// when the offsets run out of room and the scan is taken up again.
 TEST_P(ByteScanLevels, LineEndsAgreeWithTheScalarScan) {
     std::mt19937 random(11);
     for (int round = 0; round < 2000; ++round) {
@@ -137,11 +138,8 @@ TEST_P(ByteScanLevels, LineEndsAgreeWithTheScalarScan) {
             if (pick == 9 && random() % 30 == 0) c = '\x1a';
         }
         std::vector<std::uint32_t> want;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] != '\n' && bytes[i] != '\x1a') continue;
-            want.push_back(static_cast<std::uint32_t>(i));
-            if (bytes[i] == '\x1a') break;
-        }
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || bytes[i] == '\x1a') want.push_back(static_cast<std::uint32_t>(i));
         const std::size_t room = kLineEndBlock + random() % 100;
         std::vector<std::uint32_t> got;
         const char* from = bytes.data();
@@ -151,13 +149,9 @@ TEST_P(ByteScanLevels, LineEndsAgreeWithTheScalarScan) {
             std::size_t found = 0;
             const char* stop = find_line_ends(at, to, offsets.data(), room, found);
             ASSERT_LE(found, room);
+            ASSERT_TRUE(stop > at || found == room) << round;
             for (std::size_t i = 0; i < found; ++i)
                 got.push_back(offsets[i] + static_cast<std::uint32_t>(at - from));
-            ASSERT_TRUE(stop > at || found == room) << round;
-            if (found > 0 && bytes[got.back()] == '\x1a') {
-                EXPECT_EQ(stop - from, got.back() + 1) << round;
-                break;
-            }
             at = stop;
         }
         EXPECT_EQ(got, want) << round;
@@ -209,6 +203,72 @@ TEST_P(ByteScanLevels, WalkGivesTheFirstPiecesOfLines) {
                               << got[i].offset << " vs " << want[i].offset;
                 break;
             }
+    }
+}
+
+// What a copy of a line start does, by where it stands: nothing, a field put in, a character
+// taken out, or a description and a line end put behind it.
+std::optional<TextReader::Splice> splice_for(std::string_view piece, std::int64_t offset) {
+    const std::size_t text = piece.size() - (!piece.empty() && piece.back() == '\n' ? 1 : 0);
+    switch (offset % 5) {
+    case 0: return TextReader::Splice{std::min<std::size_t>(13, text), 0, "[00] ", false};
+    case 1: return text > 0 ? std::optional(TextReader::Splice{0, 1, "", false}) : std::nullopt;
+    case 2: return TextReader::Splice{text, 0, " [00] Geen", true};
+    default: return std::nullopt;
+    }
+}
+
+// A copy through copy_lines gives what writing every piece as read, through the same splices
+// for the line starts within the first pieces, gives.
+TEST_P(ByteScanLevels, CopyGivesWhatPieceByPieceGives) {
+    std::string path = "FILES.BBS";
+    std::mt19937 random(20261226);
+    for (int round = 0; round < 60; ++round) {
+        std::string disk = random_list(random);
+        if (round % 5 == 2) {
+            std::string long_line(70000 + random() % 70000, 'L');
+            long_line[random() % long_line.size()] = '\r';
+            disk.insert(disk.find('\n') + 1, long_line + (round % 10 == 2 ? "\n" : "\r\n"));
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << disk;
+        const long max_pieces = round % 4 == 0 ? static_cast<long>(random() % 300) : 1000000;
+        set_scan_level(ScanLevel::scalar);
+        std::string want;
+        bool at_line_start = true;
+        long number = 0;
+        for (const Piece& piece : pieces_of(path, false)) {
+            std::string_view text = piece.text;
+            if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+            const char* end = piece.end == LineEnd::crlf ? "\r\n" : piece.end == LineEnd::lf ? "\n" : "";
+            auto splice = at_line_start && number < max_pieces ? splice_for(piece.text, piece.offset)
+                                                               : std::nullopt;
+            if (splice) {
+                want += std::string(text.substr(0, splice->at)) + std::string(splice->insert) +
+                        std::string(text.substr(splice->at + splice->remove));
+                want += piece.end != LineEnd::none ? end : splice->add_line_end ? "\r\n" : "";
+            } else {
+                want += std::string(text) + end;
+            }
+            at_line_start = piece.text.back() == '\n';
+            ++number;
+        }
+        set_scan_level(GetParam());
+        TextReader file;
+        ASSERT_TRUE(file.open(path, TextReader::Mode::read));
+        std::string got;
+        ReadResult copied = file.copy_lines(
+            512, max_pieces,
+            [&](std::string_view piece, LineEnd, std::int64_t offset, long) {
+                return splice_for(piece, offset);
+            },
+            [&](std::string_view bytes) {
+                got += bytes;
+                return true;
+            });
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(copied, ReadResult::end);
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
     }
 }
 
