@@ -13,9 +13,17 @@ LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_vie
                             std::string_view description, std::string& scratch) {
     const std::string_view text = split_line_end(line).text;
     const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
-    const std::size_t at = field_place(text, name_length);
+    return counter_field_edit(line, goes_on, field_place_of(text, name_length), field,
+                              description, scratch);
+}
+
+LineEdit counter_field_edit(std::string_view line, bool goes_on, FieldPlace place,
+                            std::string_view field, std::string_view description,
+                            std::string& scratch) {
+    const std::string_view text = split_line_end(line).text;
+    const std::size_t at = place.at;
     if (goes_on) return {at, 0, field};
-    if (padded_to_column(text, name_length)) {
+    if (place.padded) {
         if (line.size() > kNameColumn) return {kNameColumn, 0, field};
         // Nothing behind the name column: the name is padded to it and the description added.
         scratch.assign(kNameColumn - text.size(), ' ');

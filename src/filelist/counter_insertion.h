@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "filelist/counter_format.h"
+#include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
 #include "filelist/list_lookup.h"
 
@@ -23,6 +24,10 @@ enum class CountResult { counted, not_counted, list_changed };
 // Inserted text may live in `scratch`.
 LineEdit counter_field_edit(std::string_view line, bool goes_on, std::string_view field,
                             std::string_view description, std::string& scratch);
+// The same for a line whose field place is known already.
+LineEdit counter_field_edit(std::string_view line, bool goes_on, FieldPlace place,
+                            std::string_view field, std::string_view description,
+                            std::string& scratch);
 
 // The entry line as that edit leaves it.
 std::string compose_entry(std::string_view line, bool goes_on, std::string_view field,

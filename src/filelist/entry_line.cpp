@@ -35,10 +35,14 @@ bool padded_to_column(std::string_view text, std::size_t name_length) {
 }
 
 std::size_t field_place(std::string_view text, std::size_t name_length) {
-    if (padded_to_column(text, name_length)) return kNameColumn;
+    return field_place_of(text, name_length).at;
+}
+
+FieldPlace field_place_of(std::string_view text, std::size_t name_length) {
+    if (padded_to_column(text, name_length)) return {kNameColumn, true};
     std::size_t at = name_length;
     while (at < text.size() && is_gap(text[at])) ++at;
-    return at;
+    return {at, false};
 }
 
 }  // namespace marvolen
