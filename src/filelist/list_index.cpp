@@ -26,6 +26,14 @@ std::uint64_t name_hash(std::string_view name) {
 }
 
 constexpr std::size_t kFirstCapacity = 16;
+// What the run remembers of lists besides their indexes, in entries of each kind: a log that
+// names more lists than this only makes the run look at some of them afresh.
+constexpr std::size_t kMaxRemembered = 1 << 14;
+
+template <class Map>
+void make_room(Map& map) {
+    if (map.size() >= kMaxRemembered) map.clear();
+}
 constexpr long kMaxPiece = (1 << 20) - 1;
 constexpr std::size_t kMaxLength = (1 << 12) - 1;
 
@@ -109,11 +117,12 @@ std::size_t ListIndexes::bytes_except(const std::string& host_path) const {
 
 std::size_t ListIndexes::room_for(const std::string& host_path) const {
     const std::size_t others = bytes_except(host_path);
-    return others >= kBudget ? 0 : kBudget - others;
+    return others >= budget_ ? 0 : budget_ - others;
 }
 
 void ListIndexes::give_up(const std::string& host_path) {
     by_host_path_.erase(host_path);
+    make_room(too_large_);
     too_large_.insert(host_path);
 }
 
@@ -123,6 +132,7 @@ void ListIndexes::written_in_place(const std::string& host_path, const host::Fil
                                    bool ends_clean) {
     auto it = by_host_path_.find(host_path);
     if (it == by_host_path_.end()) {
+        make_room(written_);
         written_.insert_or_assign(host_path, state);
         return;
     }
@@ -173,6 +183,7 @@ bool ListIndexes::known_without(const std::string& dos_path, std::string_view ke
 
 void ListIndexes::note_missing(const std::string& dos_path, const std::string& directory,
                                const host::FileState& state) {
+    make_room(missing_);
     missing_.insert_or_assign(dos_path, MissingList{directory, state, std::nullopt});
 }
 
@@ -188,6 +199,7 @@ bool ListIndexes::known_missing(const std::string& dos_path, bool reports_taken)
 }
 
 void ListIndexes::remember_path(const std::string& dos_path, const std::string& host_path) {
+    if (!host_path_of_.contains(dos_path)) make_room(host_path_of_);
     auto [it, fresh] = host_path_of_.try_emplace(dos_path);
     if (!fresh && it->second.path == host_path) return;
     it->second.path = host_path;

@@ -68,7 +68,8 @@ struct ListIndex {
 // index would not fit is read from its first line on each lookup, as without an index.
 class ListIndexes {
 public:
-    static constexpr std::size_t kBudget = std::size_t{40} << 20;
+    static constexpr std::size_t kBudget = std::size_t{32} << 20;
+    explicit ListIndexes(std::size_t budget = kBudget) : budget_(budget) {}
 
     // The index of the list at `host_path` when it describes the list in `state`. An index of
     // another state of the list is dropped.
@@ -118,6 +119,7 @@ private:
                               const host::FileState& state, std::optional<std::uint64_t>& seen_at,
                               bool reports_taken);
 
+    std::size_t budget_;
     std::unordered_map<std::string, ListIndex> by_host_path_;
     struct HostPath {
         std::string path;

@@ -133,6 +133,10 @@ int start_watch(Reports& r, const std::string& directory) {
 std::optional<std::uint64_t> change_count(const std::string& directory) {
     Reports& r = reports();
     if (r.fd < 0) return std::nullopt;
+    // Watches are few on some hosts; a run that asks about very many directories looks at
+    // the rest itself.
+    constexpr std::size_t kMaxPaths = 1 << 14;
+    if (r.by_path.size() >= kMaxPaths && !r.by_path.contains(directory)) return std::nullopt;
     auto [at, fresh] = r.by_path.try_emplace(directory);
     PathWatch& path = at->second;
     if (!fresh && path.wd >= 0 && path.checked_at != r.last_above) {

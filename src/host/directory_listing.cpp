@@ -22,7 +22,7 @@ struct Listing {
 };
 
 // The listings kept for the run, within a budget: a directory beyond it is read at each lookup.
-constexpr std::size_t kBudget = std::size_t{16} << 20;
+constexpr std::size_t kBudget = std::size_t{8} << 20;
 std::unordered_map<std::string, Listing> g_listings;
 std::size_t g_bytes = 0;
 

@@ -318,6 +318,35 @@ TEST_F(ListIndexTest, RequestPathSearchesFollowTheChanges) {
     }
 }
 
+// An index that does not fit the run's budget is not made: that list is read from its first
+// line at each lookup, and every lookup still finds what reading finds.
+TEST_F(ListIndexTest, AListWhoseIndexDoesNotFitIsReadAsAWhole) {
+    long serial = 0;
+    for (int list = 0; list < 2; ++list) {
+        std::string bytes;
+        for (int i = 0; i < 1000; ++i) bytes += "F" + std::to_string(1000 + i) + ".ZIP     [01] x\r\n";
+        put(file_of('A', list), bytes);
+        age(file_of('A', list), serial);
+    }
+    ListLookup run;
+    run.indexes = ListIndexes(64 * 1024);  // room for the first list's index only
+    for (int round = 0; round < 3; ++round)
+        for (int list = 0; list < 2; ++list)
+            for (const char* key : {"F1000.ZIP", "F1999.ZIP", "f1500.zip", "F2000.ZIP"}) {
+                build_list_paths(run, list_of('A', list).substr(0, 3) + key);
+                Found got;
+                if (find_entry(run) == FindResult::found)
+                    got = {true, run.current_line, run.line_offset, run.line_end};
+                run.list_stream.close();
+                EXPECT_TRUE(got == read_from_first_line(list_of('A', list), key)) << key;
+            }
+    const auto first = host::path_state(file_of('A', 0));
+    const auto second = host::path_state(file_of('A', 1));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(run.indexes.current(file_of('A', 0), *first));
+    EXPECT_FALSE(run.indexes.current(file_of('A', 1), *second));
+}
+
 // An entry whose first piece is not among the first 200000 pieces is not found either way; the
 // last one within them is.
 TEST_F(ListIndexTest, OnlyTheFirstPiecesAreIndexed) {
