@@ -35,7 +35,7 @@ LineEdit counter_field_edit(std::string_view line, bool goes_on, FieldPlace plac
     // A name with nothing behind it but blanks: the field goes one blank behind the name.
     const bool gap_at_end = !text.empty() && (text.back() == ' ' || text.back() == '\t' ||
                                               text.back() == '\r');
-    scratch.assign(gap_at_end ? "" : " ");
+    scratch.assign(gap_at_end ? 0 : 1, ' ');
     scratch += field;
     scratch += description;
     return {text.size(), 0, scratch, true};
