@@ -1,7 +1,9 @@
 // bench_gen: makes the boards the benchmark runs on, and what each run must leave behind.
 //
 //   bench_gen log  --seed S --out DIR [--areas 20] [--entries 5000] [--downloads 50000]
-//                  [--inserts 200]
+//                  [--inserts 200] [--names plain|lookalike|real] [--lf 1] [--name inplace]
+//   bench_gen missing  --seed S --out DIR [--files 20000] [--downloads 20000]
+//   bench_gen requests --seed S --out DIR [--paths 2000] [--downloads 5000]
 //   bench_gen bulk --seed S --out DIR [--areas 20] [--entries 50000]
 //   bench_gen big  --seed S --out DIR --bytes N [--name big]
 //
@@ -14,6 +16,7 @@
 // The expectations come from the generator's own model of the board (which entries, which
 // counters, which downloads), never from running the program. The same seed gives the same
 // bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +100,8 @@ std::string words(Rng& r, unsigned count, bool capital) {
     return text;
 }
 
-// Five characters unique per serial number (a bijection on 36^5), so that no name ends in the
-// code of another: a key is then found in its own entry line and nowhere else.
+// Five characters unique per serial number (a bijection on 36^5): every entry has a name of its
+// own, whatever the case of its letters.
 std::string unique_code(std::uint64_t serial) {
     constexpr std::uint64_t kSpace = 36ull * 36 * 36 * 36 * 36;
     if (serial >= kSpace) fail("too many entries for unique names");
@@ -114,35 +117,78 @@ std::string unique_code(std::uint64_t serial) {
 
 struct Entry {
     std::string name;               // name and extension, as in the name column
+    std::string gap;                // behind the name; empty: the name padded to the column
     int counter = -1;               // -1: the line has no counter field
     std::string description;        // empty: the line is the name alone
     std::vector<std::string> more;  // continuation lines
     bool blank_after = false;
 };
 
+// How the entries of a board look: names of their own padded to the name column; look-alike
+// names (one prefix, one extension, numbers that differ in a digit or two); or a list as a DOS
+// software collection has it, with names of every length and case, some without extension,
+// set off by two blanks or a tab, long descriptions over many lines and bytes of a DOS code
+// page.
+enum class Style { plain, lookalike, real };
+
 struct Profile {
     unsigned counted_percent;  // entries that carry a counter field
     unsigned bare_percent;     // uncounted entries without any description
+    Style style = Style::plain;
 };
+
+constexpr const char* kRealExtensions[] = {".zip", ".ZIP", ".arj", ".lzh", ".txt", ".doc",
+                                           ".exe", ".EXE", ".gif", ".lst", ""};
+
+// The gap that keeps a name's counter field at its place: a name padded to the column, or one
+// of up to 12 characters set off by as many blanks as reach the column at most, or a tab.
+std::string real_gap(Rng& r, std::size_t name_length) {
+    unsigned pick = r.below(10);
+    if (pick < 4) return "";
+    if (pick < 5) return "\t";
+    return std::string(name_length + 2 <= kNameColumn ? 2 : 1, ' ');
+}
+
+std::string real_description(Rng& r) {
+    std::string text = words(r, 4 + r.below(9), true);
+    if (r.percent(10)) text += " \x82\x8a\x85n versie";  // DOS code page letters
+    if (r.percent(30)) text = "(" + std::to_string(10 + r.below(900)) + "k) " + text;
+    return text;
+}
 
 Entry make_entry(std::uint64_t seed, std::uint64_t serial, Profile profile) {
     Rng r(mix(seed, serial));
     Entry e;
     unsigned prefix = r.below(4);
-    for (unsigned i = 0; i < prefix; ++i) e.name += static_cast<char>('A' + r.below(26));
-    e.name += unique_code(serial);
-    e.name += '.';
-    e.name += kExtensions[r.below(std::size(kExtensions))];
+    if (profile.style == Style::lookalike) {
+        char name[32];
+        std::snprintf(name, sizeof name, "F%07llu.ZIP", static_cast<unsigned long long>(serial));
+        e.name = name;
+    } else if (profile.style == Style::real) {
+        for (unsigned i = 0; i < prefix; ++i) e.name += static_cast<char>('A' + r.below(26));
+        e.name += unique_code(serial);
+        if (r.percent(50))
+            for (char& c : e.name)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        e.name += r.percent(5) ? "" : kRealExtensions[r.below(std::size(kRealExtensions) - 1)];
+        e.gap = real_gap(r, e.name.size());
+    } else {
+        for (unsigned i = 0; i < prefix; ++i) e.name += static_cast<char>('A' + r.below(26));
+        e.name += unique_code(serial);
+        e.name += '.';
+        e.name += kExtensions[r.below(std::size(kExtensions))];
+    }
     e.counter = r.percent(profile.counted_percent) ? static_cast<int>(r.below(4) == 0 ? r.below(100)
                                                                                       : r.below(20))
                                                    : -1;
     bool bare = e.counter < 0 && r.percent(profile.bare_percent);
-    if (!bare) e.description = words(r, 3 + r.below(6), true);
-    unsigned more = r.percent(25) ? 1 + r.below(3) : 0;
+    const bool real = profile.style == Style::real;
+    if (!bare) e.description = real ? real_description(r) : words(r, 3 + r.below(6), true);
+    unsigned more = real ? (r.percent(45) ? 1 + r.below(8) : 0) : (r.percent(25) ? 1 + r.below(3) : 0);
     for (unsigned i = 0; i < more; ++i) {
         std::string line(r.percent(50) ? kNameColumn : 31, ' ');
         if (r.percent(30)) line += "| ";
-        line += words(r, 2 + r.below(7), false);
+        line += words(r, real ? 5 + r.below(8) : 2 + r.below(7), false);
         e.more.push_back(line);
     }
     e.blank_after = r.percent(2);
@@ -157,7 +203,8 @@ std::string two_digits(int value) {
 std::string entry_line(const Entry& e) {
     if (e.counter < 0 && e.description.empty()) return e.name;
     std::string line = e.name;
-    line.resize(kNameColumn, ' ');
+    if (e.gap.empty()) line.resize(std::max(kNameColumn, line.size() + 1), ' ');
+    else line += e.gap;
     if (e.counter >= 0) line += "[" + two_digits(e.counter) + "] ";
     line += e.description;
     return line;
@@ -195,10 +242,10 @@ public:
     Out(const Out&) = delete;
     Out& operator=(const Out&) = delete;
 
-    // A DOS line: the text and CR LF.
-    void line(std::string_view text) {
+    // A DOS line: the text and CR LF, or the line end given.
+    void line(std::string_view text, std::string_view end = "\r\n") {
         raw(text);
-        raw("\r\n");
+        raw(end);
     }
     void raw(std::string_view text) {
         if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
@@ -239,13 +286,14 @@ std::string list_dos_path(std::string_view area) {
     return "C:\\FILES\\" + std::string(area) + "\\FILES.BBS";
 }
 
-void write_list(const fs::path& path, std::string_view area, const std::vector<Entry>& entries) {
+void write_list(const fs::path& path, std::string_view area, const std::vector<Entry>& entries,
+                std::string_view eol = "\r\n") {
     Out list(path);
-    for (const std::string& line : list_header(area)) list.line(line);
+    for (const std::string& line : list_header(area)) list.line(line, eol);
     for (const Entry& e : entries) {
-        list.line(entry_line(e));
-        for (const std::string& more : e.more) list.line(more);
-        if (e.blank_after) list.line("");
+        list.line(entry_line(e), eol);
+        for (const std::string& more : e.more) list.line(more, eol);
+        if (e.blank_after) list.line("", eol);
     }
 }
 
@@ -382,7 +430,11 @@ struct Options {
     unsigned downloads = 50000;
     unsigned inserts = 200;
     std::uint64_t bytes = 0;
-    std::string name = "big";
+    std::string name;  // of the board; each kind has its own default
+    Style style = Style::plain;
+    bool lf = false;    // lists with LF line ends
+    unsigned files = 20000;
+    unsigned paths = 2000;
 };
 
 struct Target {
@@ -403,6 +455,7 @@ struct Event {
 struct Board {
     std::vector<std::string> areas;
     std::vector<std::vector<Entry>> entries;
+    std::string eol = "\r\n";  // of every list line
 };
 
 // Where each entry line of a list ends on disk, as the list stands now.
@@ -414,12 +467,13 @@ public:
         std::vector<std::uint64_t>& ends = ends_[area];
         if (ends.empty()) {
             std::uint64_t at = 0;
-            for (const std::string& line : list_header(board_.areas[area])) at += line.size() + 2;
+            const std::size_t eol = board_.eol.size();
+            for (const std::string& line : list_header(board_.areas[area])) at += line.size() + eol;
             for (const Entry& e : board_.entries[area]) {
-                at += entry_line(e).size() + 2;
+                at += entry_line(e).size() + eol;
                 ends.push_back(at);
-                for (const std::string& more : e.more) at += more.size() + 2;
-                if (e.blank_after) at += 2;
+                for (const std::string& more : e.more) at += more.size() + eol;
+                if (e.blank_after) at += eol;
             }
         }
         return ends[entry];
@@ -454,7 +508,7 @@ void simulate_log_case(const Options& o, const std::string& case_name, Board boa
     write_request_list(dir, request_dirs);
     write_logs(dir, logs);
     for (unsigned a = 0; a < board.areas.size(); ++a)
-        write_list(dir / list_file(board.areas[a]), board.areas[a], board.entries[a]);
+        write_list(dir / list_file(board.areas[a]), board.areas[a], board.entries[a], board.eol);
 
     ListOffsets offsets(board);
     Out plan(o.out / (case_name + ".log.plan"));
@@ -495,7 +549,7 @@ void simulate_log_case(const Options& o, const std::string& case_name, Board boa
 
     for (unsigned a = 0; a < board.areas.size(); ++a)
         write_list(o.out / (case_name + ".log.expect") / list_file(board.areas[a]), board.areas[a],
-                   board.entries[a]);
+                   board.entries[a], board.eol);
     write_text(o.out / (case_name + ".log.stdout"), log_console(printed_mailer, printed_board));
 }
 
@@ -507,8 +561,15 @@ void make_log_boards(const Options& o) {
                               (a < std::size(kAreaNames) ? "" : std::to_string(a)));
         std::vector<Entry> list;
         for (unsigned i = 0; i < o.entries; ++i)
-            list.push_back(make_entry(o.seed, std::uint64_t{a} * o.entries + i, {100, 0}));
+            list.push_back(make_entry(o.seed, std::uint64_t{a} * o.entries + i, {100, 0, o.style}));
         board.entries.push_back(std::move(list));
+    }
+    if (o.lf) board.eol = "\n";
+    // The model counts every download; a list must not reach beyond the lines a lookup examines.
+    for (unsigned a = 0; a < o.areas; ++a) {
+        std::size_t lines = list_header(board.areas[a]).size();
+        for (const Entry& e : board.entries[a]) lines += 1 + e.more.size() + (e.blank_after ? 1 : 0);
+        if (lines >= static_cast<std::size_t>(kLineLimit)) fail("--entries makes a list too long");
     }
 
     // A few areas are request paths, in an order of their own; a directory without a list
@@ -537,10 +598,10 @@ void make_log_boards(const Options& o) {
         bool mailer = hits < mailer_events;
         Event ev{pick_format(r, mailer), true, {0, 0}, {}};
         if (r.below(1000) < 3) {
-            // A file that no list holds: a name in lower case never matches an entry.
+            // A file that no list holds: no entry's name has a '_'.
             ev.hit = false;
             ev.target = {r.below(o.areas), 0};
-            ev.miss_name = "nieuw" + std::to_string(r.below(100)) + ".zip";
+            ev.miss_name = "nieuw_" + std::to_string(r.below(100)) + ".zip";
             events.push_back(ev);
             continue;
         }
@@ -552,7 +613,10 @@ void make_log_boards(const Options& o) {
                 ev.target = hot[r.below(static_cast<std::uint32_t>(hot.size()))];
             else
                 ev.target = {r.below(o.areas), r.below(o.entries)};
-            // The first downloads are the ones that find an entry without a counter: distinct.
+            // A Z-SEND line names a file with an extension; the first downloads are the ones
+            // that find an entry without a counter: distinct.
+            const std::string& name = board.entries[ev.target.area][ev.target.entry].name;
+            if (ev.format == Format::zsend && name.find('.') == std::string::npos) continue;
             if (hits >= o.inserts || first_targets.insert(ev.target).second) break;
         }
         events.push_back(ev);
@@ -583,7 +647,8 @@ void make_log_boards(const Options& o) {
         log.push_back(download_line(ev.format, name, clock, r));
     }
 
-    simulate_log_case(o, "inplace", board, events, mailer_count, request_areas, request_dirs, logs);
+    simulate_log_case(o, o.name, board, events, mailer_count, request_areas, request_dirs, logs);
+    if (o.inserts == 0) return;
 
     // The same board, where the first downloads meet entries that have no counter yet.
     unsigned made = 0;
@@ -596,6 +661,94 @@ void make_log_boards(const Options& o) {
         ++made;
     }
     simulate_log_case(o, "insert", board, events, mailer_count, request_areas, request_dirs, logs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A download whose list is missing, in a directory of many files: every line of the mailer's
+// log names a file of C:\UPLOAD\, which has no FILES.BBS. Nothing is counted.
+
+void make_missing_board(const Options& o) {
+    const fs::path dir = o.out / o.name;
+    write_settings(dir);
+    write_area_list(dir, {});
+    write_request_list(dir, {});
+    fs::create_directories(dir / "FILES");
+    fs::create_directories(o.out / (o.name + ".log.expect") / "FILES");
+    for (unsigned i = 0; i < o.files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "F%05u.ZIP", i);
+        Out(dir / "UPLOAD" / name);
+    }
+    Rng r(mix(o.seed, 0x3155));
+    Clock clock(mix(o.seed, 0xC10C));
+    Logs logs;
+    for (unsigned k = 0; k < o.downloads; ++k) {
+        if (r.percent(20)) logs.mailer.push_back(mailer_noise(clock, r));
+        char name[64];
+        std::snprintf(name, sizeof name, "C:\\UPLOAD\\F%05u.ZIP", r.below(o.files));
+        logs.mailer.push_back(download_line(r.percent(50) ? Format::upper_sent : Format::j32, name,
+                                            clock, r));
+    }
+    logs.board.push_back(board_noise(clock, r));
+    write_logs(dir, logs);
+    write_text(o.out / (o.name + ".log.stdout"), log_console({}, {}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Many Z-SEND lines against a long request-path list: the directories C:\FILES\Dnnnn\, half of
+// them with a list of a few entries, the rest without; each file sent is in one of the lists,
+// anywhere in the order, and a few are in none.
+
+void make_request_board(const Options& o) {
+    constexpr unsigned kEntries = 20;
+    Rng r(mix(o.seed, 0x4E9));
+    Board board;
+    std::vector<std::string> empty_dirs;
+    std::vector<unsigned> request_areas;
+    std::vector<std::string> request_dirs;
+    for (unsigned d = 0; d < o.paths; ++d) {
+        char area[16];
+        std::snprintf(area, sizeof area, "D%04u", d);
+        request_dirs.push_back("C:\\FILES\\" + std::string(area) + "\\");
+        if (!r.percent(50)) {
+            empty_dirs.push_back(area);
+            continue;
+        }
+        request_areas.push_back(static_cast<unsigned>(board.areas.size()));
+        board.areas.push_back(area);
+        std::vector<Entry> list;
+        for (unsigned i = 0; i < kEntries; ++i)
+            list.push_back(make_entry(o.seed, std::uint64_t{d} * kEntries + i, {100, 0}));
+        board.entries.push_back(std::move(list));
+    }
+    if (board.areas.empty()) fail("--paths too small for a board");
+    request_dirs.push_back("C:\\INKOMEND\\");
+
+    std::vector<Event> events;
+    for (unsigned k = 0; k < o.downloads; ++k) {
+        Event ev{Format::zsend, true, {0, 0}, {}};
+        if (r.below(100) == 0) {
+            ev.hit = false;
+            ev.miss_name = "nieuw_" + std::to_string(r.below(100)) + ".zip";
+        } else {
+            ev.target = {r.below(static_cast<std::uint32_t>(board.areas.size())), r.below(kEntries)};
+        }
+        events.push_back(ev);
+    }
+    Logs logs;
+    Clock clock(mix(o.seed, 0xC10C));
+    for (const Event& ev : events) {
+        if (r.percent(20)) logs.mailer.push_back(mailer_noise(clock, r));
+        const std::string& file =
+            ev.hit ? board.entries[ev.target.area][ev.target.entry].name : ev.miss_name;
+        logs.mailer.push_back(download_line(Format::zsend, file, clock, r));
+    }
+    simulate_log_case(o, o.name, board, events, static_cast<unsigned>(events.size()), request_areas,
+                      request_dirs, logs);
+    for (const std::string& area : empty_dirs) {
+        fs::create_directories(o.out / o.name / "FILES" / area);
+        fs::create_directories(o.out / (o.name + ".log.expect") / "FILES" / area);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -798,6 +951,16 @@ Options parse(int argc, char** argv, int from) {
         else if (arg == "--inserts") o.inserts = static_cast<unsigned>(number(value, "--inserts"));
         else if (arg == "--bytes") o.bytes = number(value, "--bytes");
         else if (arg == "--name") o.name = value;
+        else if (arg == "--files") o.files = static_cast<unsigned>(number(value, "--files"));
+        else if (arg == "--paths") o.paths = static_cast<unsigned>(number(value, "--paths"));
+        else if (arg == "--lf") o.lf = number(value, "--lf") != 0;
+        else if (arg == "--names") {
+            std::string_view style = value;
+            if (style == "plain") o.style = Style::plain;
+            else if (style == "lookalike") o.style = Style::lookalike;
+            else if (style == "real") o.style = Style::real;
+            else fail("unknown --names " + std::string(style));
+        }
         else fail("unknown option " + std::string(arg));
     }
     if (o.out.empty()) fail("--out is required");
@@ -809,19 +972,28 @@ Options parse(int argc, char** argv, int from) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_gen log|bulk|big --seed S --out DIR [options]\n");
+        std::fprintf(stderr,
+                     "usage: bench_gen log|missing|requests|bulk|big --seed S --out DIR [options]\n");
         return 2;
     }
     std::string_view kind = argv[1];
     Options o = parse(argc, argv, 2);
     if (kind == "log") {
         if (o.entries == 0) o.entries = 5000;
+        if (o.name.empty()) o.name = "inplace";
         if (o.inserts > o.downloads) fail("--inserts exceeds --downloads");
         make_log_boards(o);
+    } else if (kind == "missing") {
+        if (o.name.empty()) o.name = "missing";
+        make_missing_board(o);
+    } else if (kind == "requests") {
+        if (o.name.empty()) o.name = "requests";
+        make_request_board(o);
     } else if (kind == "bulk") {
         if (o.entries == 0) o.entries = 50000;
         make_bulk_boards(o);
     } else if (kind == "big") {
+        if (o.name.empty()) o.name = "big";
         if (o.bytes == 0) fail("--bytes is required");
         make_big_board(o);
     } else {

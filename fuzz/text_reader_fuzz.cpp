@@ -1,12 +1,15 @@
 // Any bytes as a DOS text file, read in pieces with capacities from 2 to 600. Every piece fits
 // its capacity and has a "\n" at its end only; the pieces are the file as read; each one knows
 // its place on disk and how its line ended there, so that written back as read they give the
-// file's bytes again. A file of CR LF lines, written back piece by piece, is unchanged.
+// file's bytes again. A file of CR LF lines, written back piece by piece, is unchanged. A walk
+// over the lines hands out the first piece of every line where the piece reader begins one,
+// and a copy that changes nothing gives the text as it stands.
 //
 // Input: a flag byte (bits 0-2: number of capacities - 1; bit 3: put the text behind a filler
 // line of about 64 KiB, so that it meets the boundary of the reader's blocks; bits 4-5: shift
 // against that boundary), two bytes for each capacity, then the text.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +104,57 @@ void check_round_trip(std::string_view disk) {
     FUZZ_CHECK(fuzz::read_file(kCopy) == lines);
 }
 
+struct Head {
+    std::int64_t offset;
+    long number;
+    std::string bytes;
+    bool operator==(const Head&) const = default;
+};
+
+void check_walks(const Layout& layout) {
+    const std::size_t capacity = layout.capacities.front();
+    std::vector<Head> want;
+    {
+        TextReader file;
+        FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
+        std::string piece;
+        bool at_line_start = true;
+        for (long number = 0;; ++number) {
+            const std::int64_t offset = file.position();
+            ReadResult read = file.read_piece(piece, capacity);
+            if (read == ReadResult::end) break;
+            FUZZ_CHECK(read == ReadResult::piece);
+            if (at_line_start) {
+                std::string bytes = piece;
+                if (file.last_line_end() == LineEnd::crlf) bytes.replace(bytes.size() - 1, 1, "\r\n");
+                want.push_back({offset, number, bytes});
+            }
+            at_line_start = piece.back() == '\n';
+        }
+    }
+    std::vector<Head> got;
+    TextReader walker;
+    FUZZ_CHECK(walker.open(kFile, TextReader::Mode::read));
+    FUZZ_CHECK(walker.walk_lines(capacity, 1L << 40, [&](const LineHead& head) {
+        got.push_back({head.offset, head.piece, std::string(head.bytes)});
+        return true;
+    }) == ReadResult::end);
+    FUZZ_CHECK(got == want);
+
+    std::string copied;
+    TextReader copier;
+    FUZZ_CHECK(copier.open(kFile, TextReader::Mode::read));
+    auto leave = [](std::string_view, LineEnd, std::int64_t, long) {
+        return std::optional<TextReader::Splice>();
+    };
+    FUZZ_CHECK(copier.copy_lines(capacity, 1L << 40, leave, [&](std::string_view bytes) {
+        copied += bytes;
+        return true;
+    }) == ReadResult::end);
+    std::string_view disk = layout.disk;
+    FUZZ_CHECK(copied == disk.substr(0, disk.find(fuzz::kCtrlZ)));
+}
+
 // Opening for update drops a Ctrl-Z that is the very last byte, and changes nothing else.
 void check_update_open(std::string_view disk) {
     fuzz::write_file(kFile, disk);
@@ -123,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view disk = layout.disk;
     FUZZ_CHECK(fuzz::read_file(kCopy) == disk.substr(0, disk.find(fuzz::kCtrlZ)));
 
+    check_walks(layout);
     check_round_trip(layout.disk);
     check_update_open(layout.disk);
     fuzz::remove_scratch_files();

@@ -36,6 +36,10 @@ CopyStatus copy_through_rule(TextReader& list, CopyWriter& copy, EditRule rule,
     std::string scratch;
     return copy_list(list, copy, [&](const PieceInList& piece) -> std::optional<LineEdit> {
         if (!piece.starts_line || piece.number >= kMaxListLines) return std::nullopt;
+        // A line that begins with a blank or a tab, or an empty one, names no file: no rule
+        // changes it. Most lines of a list that are no entry are such lines.
+        const char first = piece.text.front();
+        if (first == ' ' || first == '\t' || first == '\n') return std::nullopt;
         return rule(piece.text, format, scratch);
     });
 }

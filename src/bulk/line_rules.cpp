@@ -8,10 +8,10 @@ namespace marvolen {
 namespace {
 
 // The field place of an entry line; nothing for a continuation line or an empty one.
-std::optional<std::size_t> entry_field_place(std::string_view text) {
+std::optional<FieldPlace> entry_field_place(std::string_view text) {
     auto name = entry_name(text);
     if (!name) return std::nullopt;
-    return field_place(text, name->size());
+    return field_place_of(text, name->size());
 }
 
 void apply_rule(EditRule rule, std::string_view line, const CounterFormat& format,
@@ -30,9 +30,9 @@ void apply_rule(EditRule rule, std::string_view line, const CounterFormat& forma
 std::optional<LineEdit> zero_counter_edit(std::string_view line, const CounterFormat& format,
                                           std::string& scratch) {
     const std::string_view text = split_line_end(line).text;
-    auto at = entry_field_place(text);
-    if (!at || format.field_at(text, *at)) return std::nullopt;
-    return counter_field_edit(line, piece_goes_on(line), format.zero_counter,
+    auto place = entry_field_place(text);
+    if (!place || format.field_at(text, place->at)) return std::nullopt;
+    return counter_field_edit(line, piece_goes_on(line), *place, format.zero_counter,
                               format.default_description, scratch);
 }
 
@@ -41,10 +41,11 @@ std::optional<LineEdit> zero_counter_edit(std::string_view line, const CounterFo
 std::optional<LineEdit> strip_counter_edit(std::string_view line, const CounterFormat& format,
                                            std::string&) {
     const std::string_view text = split_line_end(line).text;
-    auto at = entry_field_place(text);
+    auto place = entry_field_place(text);
     const std::size_t width = format.width();
-    if (!at || !format.field_at(text, *at) || text.size() - *at < width) return std::nullopt;
-    return LineEdit{*at, width, {}};
+    if (!place || !format.field_at(text, place->at) || text.size() - place->at < width)
+        return std::nullopt;
+    return LineEdit{place->at, width, {}};
 }
 
 void add_zero_counter(std::string_view line, const CounterFormat& format, std::string& out) {

@@ -16,13 +16,13 @@ struct PlacedField {
     std::size_t field_start;  // in the line as the edit leaves it
 };
 
-PlacedField place_field(std::string_view line, bool goes_on, std::string_view field,
-                        std::string_view description, std::string& scratch) {
+PlacedField place_field(std::string_view line, bool goes_on, FieldPlace place,
+                        std::string_view field, std::string_view description,
+                        std::string& scratch) {
     const std::string_view text = split_line_end(line).text;
-    const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
-    const std::size_t at = field_place(text, name_length);
+    const std::size_t at = place.at;
     if (goes_on) return {{at, 0, field}, at};
-    if (padded_to_column(text, name_length)) {
+    if (place.padded) {
         if (line.size() > kNameColumn) return {{kNameColumn, 0, field}, kNameColumn};
         // Nothing behind the name column: the name is padded to it and the description added.
         scratch.assign(kNameColumn - text.size(), ' ');
@@ -44,12 +44,21 @@ PlacedField place_field(std::string_view line, bool goes_on, std::string_view fi
 
 }  // namespace
 
+std::optional<LineEdit> counter_field_edit(std::string_view line, bool goes_on, FieldPlace place,
+                                           std::string_view field, std::string_view description,
+                                           std::string& scratch) {
+    PlacedField placed = place_field(line, goes_on, place, field, description, scratch);
+    if (placed.field_start + field.size() > kListCapacity - 1) return std::nullopt;
+    return placed.edit;
+}
+
 std::optional<LineEdit> counter_field_edit(std::string_view line, bool goes_on,
                                            std::string_view field, std::string_view description,
                                            std::string& scratch) {
-    PlacedField placed = place_field(line, goes_on, field, description, scratch);
-    if (placed.field_start + field.size() > kListCapacity - 1) return std::nullopt;
-    return placed.edit;
+    const std::string_view text = split_line_end(line).text;
+    const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
+    return counter_field_edit(line, goes_on, field_place_of(text, name_length), field,
+                              description, scratch);
 }
 
 std::optional<std::string> compose_entry(std::string_view line, bool goes_on,
@@ -63,6 +72,9 @@ std::optional<std::string> compose_entry(std::string_view line, bool goes_on,
 }
 
 CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
+    // The list is rewritten, or did not hold the entry where it was found: its index, if it has
+    // one, is done with.
+    lookup.indexes.drop(lookup.list_stream.host_path());
     TextReader source;
     if (!source.open(lookup.list_path, TextReader::Mode::read)) {
         say(messages::cannot_open(lookup.list_path, false));
@@ -106,8 +118,6 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         return CountResult::not_counted;
     }
 
-    // Some hosts refuse to put a file in the place of one that is open.
-    source.close();
     ReplaceStatus replaced = replace_with_copy(copy, lookup.list_stream);
     if (replaced == ReplaceStatus::list_changed) return CountResult::list_changed;
     if (replaced != ReplaceStatus::done) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "filelist/counter_format.h"
+#include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
 #include "filelist/list_lookup.h"
 
@@ -24,6 +25,10 @@ enum class CountResult { counted_in_place, counted_by_insertion, not_counted, li
 // Nothing when the field would not stand whole in the first read of the line, where every
 // later read would have to find it again. Inserted text may live in `scratch`.
 std::optional<LineEdit> counter_field_edit(std::string_view line, bool goes_on,
+                                           std::string_view field, std::string_view description,
+                                           std::string& scratch);
+// The same for a line whose field place is known already.
+std::optional<LineEdit> counter_field_edit(std::string_view line, bool goes_on, FieldPlace place,
                                            std::string_view field, std::string_view description,
                                            std::string& scratch);
 

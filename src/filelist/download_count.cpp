@@ -38,6 +38,16 @@ static std::string as_on_disk(std::string_view piece, LineEnd end) {
     return bytes;
 }
 
+// The run's own write changed a field's digits only: the list's index stays true.
+static void note_written_in_place(ListLookup& lookup) {
+    const TextReader& list = lookup.list_stream;
+    if (list.state())
+        lookup.indexes.written_in_place(list.host_path(), *list.state(),
+                                        list.clean_state().has_value());
+    else
+        lookup.indexes.drop(list.host_path());
+}
+
 // The field stands at the entry's field place; an entry without one gets it inserted.
 CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
     std::string& line = lookup.current_line;
@@ -64,6 +74,7 @@ CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;
     }
+    note_written_in_place(lookup);
     say(line);
     return CountResult::counted_in_place;
 }

@@ -1,5 +1,7 @@
 #include "filelist/entry_line.h"
 
+#include "text/byte_scan.h"
+
 namespace marvolen {
 namespace {
 
@@ -16,11 +18,7 @@ std::optional<std::string_view> entry_name(std::string_view text) {
     return name_key(text);
 }
 
-std::string_view name_key(std::string_view key) {
-    std::size_t length = 0;
-    while (length < key.size() && !ends_name(key[length])) ++length;
-    return key.substr(0, length);
-}
+std::string_view name_key(std::string_view key) { return key.substr(0, name_length(key)); }
 
 bool names_match(std::string_view name, std::string_view key) {
     if (name.size() != key.size()) return false;
@@ -37,10 +35,14 @@ bool padded_to_column(std::string_view text, std::size_t name_length) {
 }
 
 std::size_t field_place(std::string_view text, std::size_t name_length) {
-    if (padded_to_column(text, name_length)) return kNameColumn;
+    return field_place_of(text, name_length).at;
+}
+
+FieldPlace field_place_of(std::string_view text, std::size_t name_length) {
+    if (padded_to_column(text, name_length)) return {kNameColumn, true};
     std::size_t at = name_length;
     while (at < text.size() && is_gap(text[at])) ++at;
-    return at;
+    return {at, false};
 }
 
 }  // namespace marvolen

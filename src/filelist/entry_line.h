@@ -38,4 +38,11 @@ std::size_t field_place(std::string_view text, std::size_t name_length);
 // field was made for (a line too short to reach the column counts too).
 bool padded_to_column(std::string_view text, std::size_t name_length);
 
+// Both at once, as the rules that put a field in or take it out need them for every line.
+struct FieldPlace {
+    std::size_t at = 0;
+    bool padded = false;
+};
+FieldPlace field_place_of(std::string_view text, std::size_t name_length);
+
 }  // namespace marvolen

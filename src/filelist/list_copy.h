@@ -28,26 +28,24 @@ enum class CopyStatus { unchanged, changed, failed };
 // The bytes from the Ctrl-Z that ended the text to the end of the file.
 bool copy_behind_text(TextReader& list, CopyWriter& copy);
 
-// Copies `list` into `copy` from where it stands, each piece through `edit_for`, which gives
-// the edit for a piece or nothing to copy it as it stands.
+// Copies `list` into `copy` from where it stands, each piece that begins a line within the
+// first pieces through `edit_for`, which gives the edit for it or nothing to copy it as it
+// stands. Every other byte is copied as it stands, in runs of many lines; an edited line comes
+// out as write_edited would write it.
 template <class EditFor>
 CopyStatus copy_list(TextReader& list, CopyWriter& copy, EditFor&& edit_for) {
     bool changed = false;
-    bool at_line_start = true;
-    for (long number = 0;; ++number) {
-        const std::int64_t offset = list.position();
-        std::string_view line;
-        ReadResult read = list.read_piece_view(line, kListCapacity);
-        if (read == ReadResult::end) break;
-        if (read == ReadResult::failed) return CopyStatus::failed;
-        const LineEnd end = list.last_line_end();
-        const PieceInList piece{line, end, offset, number, at_line_start};
-        at_line_start = line.back() == '\n';
-        std::optional<LineEdit> edit = edit_for(piece);
-        bool written = edit ? write_edited(copy, line, end, *edit) : write_piece(copy, line, end);
-        if (!written) return CopyStatus::failed;
-        changed = changed || edit.has_value();
-    }
+    // An edit as write_edited makes it, on the bytes as they stand on disk.
+    auto edit = [&](std::string_view line, LineEnd end, std::int64_t offset,
+                    long number) -> std::optional<TextReader::Splice> {
+        std::optional<LineEdit> edit = edit_for(PieceInList{line, end, offset, number, true});
+        if (!edit) return std::nullopt;
+        changed = true;
+        return TextReader::Splice{edit->at, edit->remove, edit->insert, edit->add_line_end};
+    };
+    auto as_it_stands = [&](std::string_view bytes) { return copy.write_unbroken(bytes); };
+    if (list.copy_lines(kListCapacity, kMaxListLines, edit, as_it_stands) == ReadResult::failed)
+        return CopyStatus::failed;
     if (!copy_behind_text(list, copy)) return CopyStatus::failed;
     return changed ? CopyStatus::changed : CopyStatus::unchanged;
 }

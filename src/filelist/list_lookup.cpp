@@ -5,6 +5,7 @@
 #include "filelist/line_edit.h"
 #include "filelist/list_paths.h"
 #include "host/console.h"
+#include "host/file_clock.h"
 #include "host/host_files.h"
 #include "text/dos_path.h"
 #include "text/messages.h"
@@ -49,41 +50,151 @@ static Miss miss_of_open(const TextReader& list) {
     return Miss::no_list;
 }
 
+namespace {
+
+// The first word of a line's first piece as it is on disk: nothing for a continuation line or a
+// line without a name.
+std::string_view name_in(std::string_view bytes) {
+    if (bytes.empty() || bytes.front() == ' ' || bytes.front() == '\t') return {};
+    return name_key(bytes);
+}
+
+// The entry line the lookup found, as reading it in pieces gives it.
+void take_entry(ListLookup& lookup, std::string_view bytes, std::int64_t offset, LineEnd end) {
+    if (end == LineEnd::crlf) bytes.remove_suffix(1);
+    lookup.current_line.assign(bytes);
+    if (end == LineEnd::crlf) lookup.current_line.back() = '\n';
+    lookup.line_offset = offset;
+    lookup.key_index = 0;
+    lookup.line_end = end;
+    lookup.miss = Miss::none;
+}
+
+enum class IndexAnswer { found, not_in_list, unsure };
+
+// The line the index names must be the first piece of an entry line of that name, as the
+// index pass saw it: one read of the line and the byte behind it shows it.
+IndexAnswer find_through_index(ListLookup& lookup, const ListIndex& index) {
+    std::optional<IndexedEntry> entry = index.entries.find(lookup.search_key);
+    if (!entry) return IndexAnswer::not_in_list;
+    char bytes[kListCapacity + 2];
+    if (entry->length == 0 || entry->length > kListCapacity) return IndexAnswer::unsure;
+    const long got = lookup.list_stream.read_raw_at(entry->offset, bytes, entry->length + 1);
+    if (got < static_cast<long>(entry->length)) return IndexAnswer::unsure;
+    const std::string_view line(bytes, entry->length);
+    if (line.find(kCtrlZ) != std::string_view::npos) return IndexAnswer::unsure;
+    const std::size_t line_feed = line.find('\n');
+    LineEnd end = LineEnd::none;
+    if (line_feed == line.size() - 1) {
+        end = line.size() > 1 && line[line.size() - 2] == '\r' ? LineEnd::crlf : LineEnd::lf;
+    } else {
+        // A piece without a line end is a full one, or the last of the text.
+        const bool full = line.size() == kListCapacity - 1;
+        const bool last = got == static_cast<long>(entry->length) || bytes[entry->length] == kCtrlZ;
+        if (line_feed != std::string_view::npos || !(full || last)) return IndexAnswer::unsure;
+    }
+    if (!names_match(name_in(line), lookup.search_key)) return IndexAnswer::unsure;
+    take_entry(lookup, line, entry->offset, end);
+    return IndexAnswer::found;
+}
+
+// Reads the list from its first line; while at it, makes the index of the list when it may.
+FindResult find_by_reading(ListLookup& lookup) {
+    TextReader& list = lookup.list_stream;
+    ListIndexes& indexes = lookup.indexes;
+    const std::string& host_path = list.host_path();
+    ListIndex* index = indexes.begin(host_path, *list.state(), list.clean_state().has_value());
+    const std::size_t room = index ? indexes.room_for(host_path) : 0;
+    bool found = false;
+    auto visit = [&](const LineHead& head) {
+        const std::string_view name = name_in(head.bytes);
+        if (name.empty()) return true;
+        if (!found && names_match(name, lookup.search_key)) {
+            found = true;
+            take_entry(lookup, head.bytes, head.offset, head.end);
+            if (!index) return false;
+        }
+        if (index && !index->entries.add(name, {head.offset, head.bytes.size(), head.piece}, room)) {
+            indexes.give_up(host_path);
+            index = nullptr;
+            return !found;
+        }
+        return true;
+    };
+    if (list.walk_lines(kListCapacity, kMaxListLines, visit) == ReadResult::failed) {
+        if (index) indexes.drop(host_path);
+        lookup.miss = Miss::not_in_list;
+        return FindResult::not_found;
+    }
+    return found ? FindResult::found : FindResult::not_found;
+}
+
+// A list that the open found missing is remembered with its directory's state, when that
+// directory is the one the name leads to (every part of it as written) and the state was taken
+// before a second look found the list still missing: a list that appears later changes it.
+void note_missing_list(ListLookup& lookup) {
+    std::optional<std::string> written = host::as_written(lookup.list_path);
+    if (!written) return;
+    const std::string directory = directory_of(*written);
+    const std::int64_t now = host::file_clock_now();
+    std::optional<host::FileState> state = host::path_state(directory);
+    if (!state || host::changed_too_recently(state->changed_ns, now)) return;
+    std::optional<std::string> again = host::resolve(lookup.list_path);
+    if (!again || host::path_state(*again)) return;
+    lookup.indexes.note_missing(lookup.list_path, directory, *state);
+}
+
+}  // namespace
+
+bool known_not_to_hold(ListLookup& lookup, bool reports_taken) {
+    if (!names_a_file(lookup)) {
+        lookup.miss = Miss::not_in_list;
+        return true;
+    }
+    if (lookup.indexes.known_missing(lookup.list_path, reports_taken)) {
+        lookup.miss = Miss::no_list;
+        return true;
+    }
+    if (lookup.indexes.known_without(lookup.list_path, lookup.search_key, reports_taken)) {
+        lookup.miss = Miss::not_in_list;
+        return true;
+    }
+    return false;
+}
+
 FindResult find_entry(ListLookup& lookup) {
     lookup.miss = Miss::not_in_list;
     if (!names_a_file(lookup)) return FindResult::not_found;
-    if (!lookup.list_stream.open(lookup.list_path, TextReader::Mode::update)) {
-        lookup.miss = miss_of_open(lookup.list_stream);
+    TextReader& list = lookup.list_stream;
+    ListIndexes& indexes = lookup.indexes;
+    if (indexes.known_missing(lookup.list_path)) {
+        lookup.miss = Miss::no_list;
+        return FindResult::not_found;
+    }
+    if (!list.open(lookup.list_path, TextReader::Mode::update,
+                   indexes.clean_state(lookup.list_path))) {
+        lookup.miss = miss_of_open(list);
+        if (lookup.miss == Miss::no_list && host::last_open_error() == host::OpenError::missing)
+            note_missing_list(lookup);
         return FindResult::not_found;
     }
 
     // The offset of every piece is known from the reader; only its own position is asked for,
     // and its failure reported, once per lookup.
-    if (!lookup.list_stream.tell()) {
+    if (!list.tell()) {
         say(messages::kTellFailed);
         lookup.miss = Miss::failed;
         return FindResult::not_found;
     }
-    TextReader& list = lookup.list_stream;
-    bool at_line_start = true;
-    for (long count = 0; count < kMaxListLines; ++count) {
-        const std::int64_t offset = list.position();
-        std::string_view piece;
-        if (list.read_piece_view(piece, kListCapacity) != ReadResult::piece)
-            return FindResult::not_found;
-        const bool starts_line = at_line_start;
-        at_line_start = piece.back() == '\n';
-        if (!starts_line) continue;
-        auto name = entry_name(split_line_end(piece).text);
-        if (!name || !names_match(*name, lookup.search_key)) continue;
-        lookup.current_line.assign(piece);
-        lookup.line_offset = offset;
-        lookup.key_index = 0;
-        lookup.line_end = list.last_line_end();
-        lookup.miss = Miss::none;
-        return FindResult::found;
+    indexes.remember_path(lookup.list_path, list.host_path());
+    if (ListIndex* index = indexes.current(list.host_path(), *list.state())) {
+        switch (find_through_index(lookup, *index)) {
+        case IndexAnswer::found: return FindResult::found;
+        case IndexAnswer::not_in_list: return FindResult::not_found;
+        case IndexAnswer::unsure: indexes.drop(list.host_path()); break;
+        }
     }
-    return FindResult::not_found;
+    return find_by_reading(lookup);
 }
 
 }  // namespace marvolen

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "filelist/entry_line.h"
+#include "filelist/list_index.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
@@ -25,6 +26,7 @@ struct ListLookup {
     std::size_t key_index = 0;             // where the name column begins: the line's start
     LineEnd line_end = LineEnd::none;      // how current_line ended on disk
     Miss miss = Miss::none;                // why the last download was not counted
+    ListIndexes indexes;                   // of the lists this run has looked in
 };
 
 enum class FindResult { found, not_found };
@@ -42,7 +44,15 @@ std::string file_path(const ListLookup& lookup);
 bool piece_goes_on(std::string_view piece);
 
 // The first entry line, within the first pieces, whose name is the key; the list is left open
-// for update when it could be opened.
+// for update when it could be opened. A list that this run has an index of, and that is still
+// in the state the index describes, is not read again: only the entry line is, to make sure.
 FindResult find_entry(ListLookup& lookup);
+
+// Whether the run knows, without opening the list that `lookup`'s paths name, that it holds no
+// entry of the key: the list was missing from a directory that has not changed since, or the
+// index of the list, which is still as it was indexed, has no such name. Costs one look at the
+// directory or the list, or none with `reports_taken` (the host's change reports taken in just
+// before) when no change was reported there. Sets the reason in `lookup.miss` when it knows.
+bool known_not_to_hold(ListLookup& lookup, bool reports_taken);
 
 }  // namespace marvolen

@@ -33,6 +33,9 @@ struct FileState {
 // on standard error). For a file to be created, a last part that matches nothing keeps its
 // spelling.
 std::optional<std::string> resolve(std::string_view dos_path);
+// The host path for a DOS path as written, nothing looked up: what resolve gives when every
+// part exists as written.
+std::optional<std::string> as_written(std::string_view dos_path);
 
 // Why the last open_file or create_copy failed, for the reports of a verbose run.
 enum class OpenError { none, missing, denied, not_a_file, drive_unmapped };

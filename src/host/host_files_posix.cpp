@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -18,6 +17,7 @@
 
 #include "host/console.h"
 #include "host/contained_path.h"
+#include "host/directory_listing.h"
 #include "host/dry_run.h"
 #include "host/faults.h"
 #include "host/stop_signal.h"
@@ -27,32 +27,9 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// DOS names know no case, but only for A-Z: the bytes of other code pages are compared as
-// they are.
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
 bool exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The first name in byte order that equals `part` ignoring the case of A-Z, as DOS finds it.
-std::optional<std::string> find_ignoring_case(const std::string& directory, std::string_view part) {
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return std::nullopt;
-    std::optional<std::string> best;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (!equals_ignoring_case(name, part)) continue;
-        if (!best || name < *best) best = std::string(name);
-    }
-    ::closedir(dir);
-    return best;
 }
 
 void note_unmapped_drive(char letter) {
@@ -86,6 +63,12 @@ std::optional<std::pair<std::string, std::string>> map_drive(std::string_view do
 }
 
 }  // namespace
+
+std::optional<std::string> as_written(std::string_view dos_path) {
+    auto mapped = map_drive(dos_path);
+    if (!mapped) return std::nullopt;
+    return mapped->first + mapped->second;
+}
 
 std::optional<std::string> resolve(std::string_view dos_path) {
     auto mapped = map_drive(dos_path);

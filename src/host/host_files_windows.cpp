@@ -86,6 +86,8 @@ std::optional<std::string> resolve(std::string_view dos_path) {
     return contained_path(dos_path, '\\');
 }
 
+std::optional<std::string> as_written(std::string_view dos_path) { return resolve(dos_path); }
+
 static OpenError g_open_error = OpenError::none;
 
 OpenError last_open_error() { return g_open_error; }

@@ -2,6 +2,7 @@
 
 #include "filelist/download_count.h"
 #include "filelist/entry_line.h"
+#include "host/change_reports.h"
 #include "host/console.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
@@ -26,8 +27,11 @@ bool try_request_path(TextReader& request_list, std::string& piece, std::size_t 
     if (name_at + directory.size() + (piece.size() - name_at) > kPieceLimit) return true;
     piece.insert(name_at, directory);
 
+    // A directory whose list the run has seen to be missing, or to lack the name, is passed
+    // over with one look at it.
     build_list_paths(lookup, std::string_view(piece).substr(name_at));
-    ListCount counted = count_download(lookup, context.format);
+    ListCount counted = known_not_to_hold(lookup, true) ? ListCount::not_found
+                                                  : count_download(lookup, context.format);
     if (counted == ListCount::not_found) {
         std::string name = piece.substr(name_at);
         drop_front(name, static_cast<long>(directory.size()));
@@ -50,9 +54,12 @@ SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanC
     // The name as the log gave it, for the report when no directory holds it.
     std::string name(name_key(std::string_view(piece).substr(name_at)));
     context.found = false;
+    // What changed in the lists' directories since the last search, as the host tells.
+    host::take_change_reports();
     while (try_request_path(request_list, piece, name_at, context)) {
     }
-    if (!context.found && !name.empty()) context.report.missed_everywhere(name, context.request_list_name);
+    if (!context.found && !name.empty())
+        context.report.missed_everywhere(name, context.request_list_name);
     request_list.close();
     return SearchResult::done;
 }

@@ -1,16 +1,18 @@
 // Byte scans over the raw bytes of a DOS text file, knowing nothing of files: where the next
-// line break is. Each has a scalar reference and SIMD forms (SSE2 on every x86-64, AVX2 where
-// the processor has it), chosen once at start; tests may pick a lower level to run every form.
+// line break is, and where all the line ends of a block are. Each has a scalar reference and
+// SIMD forms (SSE2 on every x86-64, AVX2 and AVX-512BW where the processor has them), chosen once
+// at start; tests may pick a lower level to run every form.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace marvolen {
 
 inline constexpr char kCtrlZ = 26;
 
-enum class ScanLevel { scalar, sse2, avx2 };
+enum class ScanLevel { scalar, sse2, avx2, avx512 };
 
 // The highest level this processor runs.
 ScanLevel best_scan_level();
@@ -24,5 +26,18 @@ inline bool needs_a_look(char c) { return c == '\n' || c == '\r' || c == kCtrlZ;
 
 // The first line feed, carriage return or Ctrl-Z in [from, to), or `to`.
 const char* find_line_break(const char* from, const char* to);
+
+// Where a name ends in `text`: the offset of its first space, tab, CR or LF, or its size.
+std::size_t name_length(std::string_view text);
+
+// Room that find_line_ends needs at least: one block's worth of offsets.
+inline constexpr std::size_t kLineEndBlock = 64;
+
+// The offsets from `from` of the line feeds and Ctrl-Zs in [from, to), in order: at most `room`
+// of them (room >= kLineEndBlock) go into `offsets`, their number into `found`. Gives where the
+// scan stopped: `to`, or short of it when more offsets would not have fit, to be taken up again
+// there. What stands behind a Ctrl-Z is for the caller to pass over.
+const char* find_line_ends(const char* from, const char* to, std::uint32_t* offsets,
+                           std::size_t room, std::size_t& found);
 
 }  // namespace marvolen

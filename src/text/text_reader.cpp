@@ -35,6 +35,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     copied_piece_ = std::move(other.copied_piece_);
     ctrl_z_offset_ = other.ctrl_z_offset_;
     opened_state_ = other.opened_state_;
+    ends_clean_ = other.ends_clean_;
     locked_out_ = other.locked_out_;
     return *this;
 }
@@ -43,31 +44,48 @@ TextReader::~TextReader() {
     if (fd_ >= 0) close();
 }
 
-bool TextReader::open(std::string_view dos_path, Mode mode) {
+bool TextReader::open(std::string_view dos_path, Mode mode,
+                      const std::optional<host::FileState>& clean_state) {
     if (fd_ >= 0) close();
     *this = TextReader();
-    std::int64_t size = 0;
     mode_ = mode;
     if (mode == Mode::read) {
-        fd_ = host::open_file(dos_path, host::OpenMode::read, &host_path_, &size);
+        fd_ = host::open_file(dos_path, host::OpenMode::read, &host_path_);
         return fd_ >= 0;
     }
     host::LockResult lock = host::LockResult::locked;
     const int seconds = lock_wait_seconds();
-    fd_ = host::open_locked(dos_path, false, seconds, &host_path_, &size, &lock);
+    std::int64_t opened_size = 0;
+    fd_ = host::open_locked(dos_path, false, seconds, &host_path_, &opened_size, &lock);
     if (fd_ < 0) {
         locked_out_ = lock == host::LockResult::busy;
         if (locked_out_) say_error(messages::list_locked(dos_path, seconds));
         return false;
     }
+    std::optional<host::FileState> locked = host::file_state(fd_);
+    if (!locked) {
+        close();
+        return false;
+    }
+    opened_state_ = locked;
+    if (locked == clean_state) {
+        ends_clean_ = true;
+        return true;
+    }
 
     // A DOS editor may have left a Ctrl-Z as the last byte; updating the file drops it.
+    const std::int64_t size = locked->size;
     char last = 0;
-    bool ok = true;
-    if (size > 0) ok = host::read_bytes_at(fd_, size - 1, &last, 1) == 1;
-    if (ok && size > 0 && last == kCtrlZ) ok = host::truncate_file(fd_, size - 1);
-    if (ok) opened_state_ = host::file_state(fd_);
-    if (!ok || !opened_state_) {
+    if (size > 0 && host::read_bytes_at(fd_, size - 1, &last, 1) != 1) {
+        close();
+        return false;
+    }
+    if (size == 0 || last != kCtrlZ) {
+        ends_clean_ = true;
+        return true;
+    }
+    // What stands before the dropped one is not known: it may be a Ctrl-Z too.
+    if (!host::truncate_file(fd_, size - 1) || !(opened_state_ = host::file_state(fd_))) {
         close();
         return false;
     }
@@ -229,6 +247,9 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
     const std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
     if (!host::write_bytes_at(fd_, at, bytes.data(), bytes.size())) return false;
     opened_state_ = host::file_state(fd_);
+    if (!bytes.empty() && bytes.back() == kCtrlZ && opened_state_ &&
+        at + static_cast<std::int64_t>(bytes.size()) == opened_state_->size)
+        ends_clean_ = false;
     in_offset_ = at + static_cast<std::int64_t>(bytes.size());
     in_size_ = 0;
     in_at_ = 0;

@@ -4,6 +4,7 @@
 // can have a line written back over itself with exactly the bytes it had.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,11 +12,22 @@
 #include <string_view>
 
 #include "host/host_files.h"
+#include "text/byte_scan.h"
 #include "text/line_end.h"
 
 namespace marvolen {
 
 enum class ReadResult { piece, end, failed };
+
+// The first piece of a line, as a walk over the lines hands it out: where it stands on disk and
+// its bytes as they are there. A line that fits one piece is all there, with its line end; of a
+// longer line only that first piece is, with no line end.
+struct LineHead {
+    std::string_view bytes;
+    std::int64_t offset;
+    long piece;   // the number of the piece, counted from where the walk began
+    LineEnd end;  // how `bytes` end
+};
 
 class TextReader {
 public:
@@ -29,8 +41,11 @@ public:
     ~TextReader();
 
     // Opening for update locks the file for this run (waiting up to a minute for another run
-    // that holds it) and drops a Ctrl-Z that stands as the very last byte of the file.
-    bool open(std::string_view dos_path, Mode mode);
+    // that holds it) and drops a Ctrl-Z that stands as the very last byte of the file. When the
+    // locked file is in `clean_state`, a state in which it was seen to end in no Ctrl-Z, its
+    // last byte is not read again.
+    bool open(std::string_view dos_path, Mode mode,
+              const std::optional<host::FileState>& clean_state = std::nullopt);
     bool is_open() const { return fd_ >= 0; }
     const std::string& host_path() const { return host_path_; }
     // After a failed open for update: another run held the lock too long.
@@ -38,6 +53,12 @@ public:
     // Opened for update: whether the file under the name is still the one opened, as it was
     // opened (no other program wrote it since), or as this reader last wrote it.
     bool unchanged() const;
+    // Opened for update: the state the file was opened in, or last written to by this reader.
+    const std::optional<host::FileState>& state() const { return opened_state_; }
+    // That state, when the file is known to end in no Ctrl-Z in it.
+    std::optional<host::FileState> clean_state() const {
+        return ends_clean_ ? opened_state_ : std::nullopt;
+    }
     // The descriptor, for the copy that takes over the file's attributes.
     int descriptor() const { return fd_; }
     // Opened for update: puts the finished copy in the file's place and closes the reader,
@@ -52,6 +73,33 @@ public:
     ReadResult read_piece_view(std::string_view& piece, std::size_t capacity);
     // How the line of the last piece ended on disk; none when the piece has no "\n".
     LineEnd last_line_end() const { return last_end_; }
+
+    // Goes over the lines from the reader's position (the start of a line) as reading pieces of
+    // `capacity` from there would, and hands `visit` the first piece of each line that is among
+    // the first `max_pieces` pieces; `visit` returns false to stop. The line ends are found a
+    // block at a time, so a walk costs little more than the reads. Gives end when the text or
+    // the pieces ran out, piece when `visit` stopped the walk.
+    template <class Visit>
+    ReadResult walk_lines(std::size_t capacity, long max_pieces, Visit&& visit);
+
+    // How a copy changes a piece: `insert` put in at `at` (of the piece without its "\n") in
+    // place of `remove` characters there, and CR LF behind a piece that had no line end when
+    // `add_line_end` says so.
+    struct Splice {
+        std::size_t at = 0;
+        std::size_t remove = 0;
+        std::string_view insert;
+        bool add_line_end = false;
+    };
+    // Goes over the text from the reader's position (the start of a line) for a copy of it:
+    // `edit(piece, end, offset, number)` gets each piece that begins a line among the first
+    // `max_pieces`, as read_piece_view gives it, and gives the splice for it, or nothing to leave
+    // it as it stands. `copy(bytes)` gets the copy's bytes in order, in runs as long as the buffer
+    // holds: the text as it stands on disk, and the splices; it returns false when it could not
+    // write them. Ends with the text (at a Ctrl-Z, as reading does): end, or failed when a read
+    // or `copy` failed.
+    template <class Edit, class Copy>
+    ReadResult copy_lines(std::size_t capacity, long max_pieces, Edit&& edit, Copy&& copy);
 
     // The byte offset on disk where the next piece begins.
     std::optional<std::int64_t> tell();
@@ -77,6 +125,10 @@ public:
 
 private:
     bool fill();
+    enum class LineWalk { go_on, stop, failed };
+    template <class Line, class Refill>
+    ReadResult over_lines(std::size_t capacity, long max_pieces, bool to_the_end, Line&& line,
+                          Refill&& before_refill);
 
     int fd_ = -1;
     Mode mode_ = Mode::read;
@@ -93,7 +145,149 @@ private:
     std::string copied_piece_;  // what read_piece_view hands out when it must copy
     std::optional<std::int64_t> ctrl_z_offset_;
     std::optional<host::FileState> opened_state_;
+    bool ends_clean_ = false;  // the file ends in no Ctrl-Z in opened_state_
     bool locked_out_ = false;
 };
+
+// Both walks go through this: `line(at, length, end, bytes, piece)` gets the first piece of each
+// line among the first `max_pieces` (buffer index, characters, line end, bytes on disk, number)
+// and says whether to go on; `before_refill()` comes before the bytes ahead of in_at_ are let
+// go. Line ends are found a block at a time; a line that the buffer does not hold whole is
+// followed to its end by its length alone.
+template <class Line, class Refill>
+ReadResult TextReader::over_lines(std::size_t capacity, long max_pieces, bool to_the_end,
+                                  Line&& line, Refill&& before_refill) {
+    last_end_ = LineEnd::none;
+    if (fd_ < 0 || failed_ || capacity < 2) return ReadResult::failed;
+    const std::size_t limit = capacity - 1;  // characters in a piece
+    constexpr std::size_t kRoom = 1024;
+    std::uint32_t ends[kRoom];  // buffer indices of line ends behind in_at_, from next to found
+    std::size_t found = 0;
+    std::size_t next = 0;
+    std::size_t scanned = in_at_;  // up to where line ends were looked for
+    long piece = 0;
+    std::int64_t long_line = -1;  // where a line the buffer does not hold began, or -1
+    auto outcome = [&](LineWalk walk) {
+        return walk == LineWalk::stop ? ReadResult::piece : ReadResult::failed;
+    };
+
+    for (;;) {
+        while (next < found) {
+            const std::size_t end_at = ends[next];
+            if (in_[end_at] == kCtrlZ) {
+                // The text ends here, as if the file did.
+                ctrl_z_offset_ = in_offset_ + static_cast<std::int64_t>(end_at);
+                in_size_ = end_at;
+                at_eof_ = true;
+                found = next = 0;
+                scanned = in_size_;
+                break;
+            }
+            ++next;
+            const bool crlf = end_at > in_at_ && in_[end_at - 1] == '\r';
+            if (long_line >= 0) {
+                const std::int64_t length =
+                    in_offset_ + static_cast<std::int64_t>(end_at) - long_line - (crlf ? 1 : 0);
+                piece += static_cast<long>(length / static_cast<std::int64_t>(limit)) + 1;
+                long_line = -1;
+            } else {
+                const std::size_t length = end_at - in_at_ - (crlf ? 1 : 0);
+                if (piece < max_pieces) {
+                    const bool whole = length < limit;
+                    const LineWalk walk =
+                        whole ? line(in_at_, length, crlf ? LineEnd::crlf : LineEnd::lf,
+                                     end_at + 1 - in_at_, piece)
+                              : line(in_at_, limit, LineEnd::none, limit, piece);
+                    if (walk != LineWalk::go_on) return outcome(walk);
+                }
+                piece += static_cast<long>(length / limit) + 1;
+            }
+            in_at_ = end_at + 1;
+            if (piece >= max_pieces && !to_the_end) return ReadResult::end;
+        }
+        if (scanned < in_size_) {
+            const char* from = in_.get() + scanned;
+            const char* stop = find_line_ends(from, in_.get() + in_size_, ends, kRoom, found);
+            for (std::size_t i = 0; i < found; ++i) ends[i] += static_cast<std::uint32_t>(scanned);
+            next = 0;
+            scanned = static_cast<std::size_t>(stop - in_.get());
+            continue;
+        }
+        // No line end behind in_at_ in the buffer.
+        if (at_eof_) {
+            const std::size_t length = in_size_ - in_at_;
+            if (long_line < 0 && length > 0 && piece < max_pieces) {
+                // The last line, without a line end.
+                const std::size_t first = std::min(length, limit);
+                const LineWalk walk = line(in_at_, first, LineEnd::none, first, piece);
+                if (walk != LineWalk::go_on) return outcome(walk);
+            }
+            in_at_ = in_size_;
+            return ReadResult::end;
+        }
+        if (long_line < 0 && in_size_ - in_at_ >= limit + 2) {
+            // More than a piece's characters without a line end: a long line.
+            if (piece < max_pieces) {
+                const LineWalk walk = line(in_at_, limit, LineEnd::none, limit, piece);
+                if (walk != LineWalk::go_on) return outcome(walk);
+            }
+            long_line = in_offset_ + static_cast<std::int64_t>(in_at_);
+        }
+        // Inside a long line one byte stays, for the CR that may stand before its line feed.
+        if (long_line >= 0) in_at_ = in_size_ - 1;
+        if (!before_refill()) return ReadResult::failed;
+        if (!fill()) {
+            failed_ = true;
+            return ReadResult::failed;
+        }
+        found = next = 0;
+        scanned = in_at_;
+    }
+}
+
+template <class Visit>
+ReadResult TextReader::walk_lines(std::size_t capacity, long max_pieces, Visit&& visit) {
+    auto line = [&](std::size_t at, std::size_t, LineEnd end, std::size_t bytes, long piece) {
+        const LineHead head{std::string_view(in_.get() + at, bytes),
+                            in_offset_ + static_cast<std::int64_t>(at), piece, end};
+        return visit(head) ? LineWalk::go_on : LineWalk::stop;
+    };
+    return over_lines(capacity, max_pieces, false, line, [] { return true; });
+}
+
+template <class Edit, class Copy>
+ReadResult TextReader::copy_lines(std::size_t capacity, long max_pieces, Edit&& edit,
+                                  Copy&& copy) {
+    // Where on disk the bytes not yet handed on begin: the buffer moves, the disk does not.
+    std::int64_t copied = position();
+    auto hand_on = [&](std::size_t to) {
+        const std::int64_t until = in_offset_ + static_cast<std::int64_t>(to);
+        const auto from = static_cast<std::size_t>(copied - in_offset_);
+        const bool ok = until == copied || copy(std::string_view(in_.get() + from, to - from));
+        copied = until;
+        return ok;
+    };
+    // The bytes before a splice go with the run they follow.
+    auto line = [&](std::size_t at, std::size_t length, LineEnd end, std::size_t bytes, long piece) {
+        char* text = in_.get() + at;
+        const std::int64_t offset = in_offset_ + static_cast<std::int64_t>(at);
+        if (end == LineEnd::crlf) text[length] = '\n';
+        const std::optional<Splice> splice =
+            edit(std::string_view(text, length + (end == LineEnd::none ? 0 : 1)), end, offset, piece);
+        if (end == LineEnd::crlf) text[length] = '\r';
+        if (!splice) return LineWalk::go_on;
+        if (!hand_on(at + splice->at) || (!splice->insert.empty() && !copy(splice->insert)))
+            return LineWalk::failed;
+        copied = offset + static_cast<std::int64_t>(splice->at + splice->remove);
+        if (splice->add_line_end && end == LineEnd::none &&
+            !(hand_on(at + bytes) && copy(std::string_view("\r\n"))))
+            return LineWalk::failed;
+        return LineWalk::go_on;
+    };
+    auto before_refill = [&] { return hand_on(in_at_); };
+    if (over_lines(capacity, max_pieces, true, line, before_refill) != ReadResult::end)
+        return ReadResult::failed;
+    return hand_on(in_size_) ? ReadResult::end : ReadResult::failed;
+}
 
 }  // namespace marvolen

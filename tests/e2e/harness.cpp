@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,17 @@ void lay_out(const Case& c, const fs::path& dir) {
     }
     for (const auto& [path, mode] : c.modes)
         fs::permissions(dir / path, static_cast<fs::perms>(mode), fs::perm_options::replace);
+    // With MARVOLEN_E2E_AGED set, every file and directory was last changed an hour ago, as on
+    // a board that nothing wrote to for a while: the program may then rely on what it learnt of
+    // a list earlier in the run (its index), where a list written a moment ago is read again.
+    if (std::getenv("MARVOLEN_E2E_AGED") != nullptr) {
+        const auto hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+             ++it)
+            if (!it->is_symlink()) fs::last_write_time(it->path(), hour_ago, ignored);
+        fs::last_write_time(dir, hour_ago, ignored);
+    }
 }
 
 FileTree read_files(const fs::path& dir) {

@@ -1,11 +1,13 @@
 // The byte scans give the same answers at every instruction level the processor has: the
-// line breaks themselves, and the pieces a reader makes of random lists with CR LF, bare LF,
-// lone CR, Ctrl-Z and lines longer than a piece, some larger than the read buffer.
+// line breaks and line ends themselves, the pieces a reader makes of random lists with CR LF,
+// bare LF, lone CR, Ctrl-Z and lines longer than a piece, some larger than the read buffer, and
+// the first pieces of lines that a walk over such a list hands out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ const char* level_name(ScanLevel level) {
     case ScanLevel::scalar: return "scalar";
     case ScanLevel::sse2: return "sse2";
     case ScanLevel::avx2: return "avx2";
+    case ScanLevel::avx512: return "avx512";
     }
     return "?";
 }
@@ -121,8 +124,157 @@ TEST_P(ByteScanLevels, LineBreaksAgreeWithTheScalarScan) {
     }
 }
 
+// Line ends at every level where the scalar scan finds them: each line feed and Ctrl-Z, also
+// when the offsets run out of room and the scan is taken up again.
+TEST_P(ByteScanLevels, LineEndsAgreeWithTheScalarScan) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes(random() % 700, 'x');
+        const unsigned density = 1 + random() % 40;
+        for (char& c : bytes) {
+            unsigned pick = random() % (density * 8);
+            if (pick < 8) c = '\n';
+            if (pick == 8) c = '\r';
+            if (pick == 9 && random() % 30 == 0) c = '\x1a';
+        }
+        std::vector<std::uint32_t> want;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || bytes[i] == '\x1a') want.push_back(static_cast<std::uint32_t>(i));
+        const std::size_t room = kLineEndBlock + random() % 100;
+        std::vector<std::uint32_t> got;
+        const char* from = bytes.data();
+        const char* to = from + bytes.size();
+        for (const char* at = from; at < to;) {
+            std::vector<std::uint32_t> offsets(room);
+            std::size_t found = 0;
+            const char* stop = find_line_ends(at, to, offsets.data(), room, found);
+            ASSERT_LE(found, room);
+            ASSERT_TRUE(stop > at || found == room) << round;
+            for (std::size_t i = 0; i < found; ++i)
+                got.push_back(offsets[i] + static_cast<std::uint32_t>(at - from));
+            at = stop;
+        }
+        EXPECT_EQ(got, want) << round;
+    }
+}
+
+// The walk hands out the first piece of every line that begins within the first pieces, where
+// the piece reader makes it, as it is on disk, with its number.
+TEST_P(ByteScanLevels, WalkGivesTheFirstPiecesOfLines) {
+    std::string path = "FILES.BBS";
+    std::mt19937 random(20261223);
+    for (int round = 0; round < 60; ++round) {
+        std::string disk = random_list(random);
+        // Now and then a line that no read buffer holds whole.
+        if (round % 5 == 1) {
+            std::string long_line(70000 + random() % 70000, 'L');
+            if (round % 10 == 1) long_line[random() % long_line.size()] = '\r';
+            disk.insert(disk.find('\n') + 1, long_line + "\r\n");
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << disk;
+        const long max_pieces = round % 3 == 0 ? static_cast<long>(random() % 300) : 1000000;
+        set_scan_level(ScanLevel::scalar);
+        std::vector<Piece> want;
+        bool at_line_start = true;
+        long number = 0;
+        for (const Piece& piece : pieces_of(path, false)) {
+            if (at_line_start && number < max_pieces) {
+                std::string bytes = piece.text;
+                if (piece.end == LineEnd::crlf) bytes.replace(bytes.size() - 1, 1, "\r\n");
+                want.push_back({bytes, piece.end, piece.offset * 1000000 + number});
+            }
+            at_line_start = piece.text.back() == '\n';
+            ++number;
+        }
+        set_scan_level(GetParam());
+        TextReader file;
+        ASSERT_TRUE(file.open(path, TextReader::Mode::read));
+        std::vector<Piece> got;
+        ReadResult walked = file.walk_lines(512, max_pieces, [&](const LineHead& head) {
+            got.push_back({std::string(head.bytes), head.end, head.offset * 1000000 + head.piece});
+            return true;
+        });
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(walked, ReadResult::end);
+        EXPECT_TRUE(got == want) << got.size() << " lines walked, " << want.size() << " expected";
+        for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+            if (!(got[i] == want[i])) {
+                ADD_FAILURE() << "first difference at line " << i << ": offset*1e6+piece "
+                              << got[i].offset << " vs " << want[i].offset;
+                break;
+            }
+    }
+}
+
+// What a copy of a line start does, by where it stands: nothing, a field put in, a character
+// taken out, or a description and a line end put behind it.
+std::optional<TextReader::Splice> splice_for(std::string_view piece, std::int64_t offset) {
+    const std::size_t text = piece.size() - (!piece.empty() && piece.back() == '\n' ? 1 : 0);
+    switch (offset % 5) {
+    case 0: return TextReader::Splice{std::min<std::size_t>(13, text), 0, "[00] ", false};
+    case 1: return text > 0 ? std::optional(TextReader::Splice{0, 1, "", false}) : std::nullopt;
+    case 2: return TextReader::Splice{text, 0, " [00] Geen", true};
+    default: return std::nullopt;
+    }
+}
+
+// A copy through copy_lines gives what writing every piece as read, through the same splices
+// for the line starts within the first pieces, gives.
+TEST_P(ByteScanLevels, CopyGivesWhatPieceByPieceGives) {
+    std::string path = "FILES.BBS";
+    std::mt19937 random(20261226);
+    for (int round = 0; round < 60; ++round) {
+        std::string disk = random_list(random);
+        if (round % 5 == 2) {
+            std::string long_line(70000 + random() % 70000, 'L');
+            long_line[random() % long_line.size()] = '\r';
+            disk.insert(disk.find('\n') + 1, long_line + (round % 10 == 2 ? "\n" : "\r\n"));
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << disk;
+        const long max_pieces = round % 4 == 0 ? static_cast<long>(random() % 300) : 1000000;
+        set_scan_level(ScanLevel::scalar);
+        std::string want;
+        bool at_line_start = true;
+        long number = 0;
+        for (const Piece& piece : pieces_of(path, false)) {
+            std::string_view text = piece.text;
+            if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+            const char* end = piece.end == LineEnd::crlf ? "\r\n" : piece.end == LineEnd::lf ? "\n" : "";
+            auto splice = at_line_start && number < max_pieces ? splice_for(piece.text, piece.offset)
+                                                               : std::nullopt;
+            if (splice) {
+                want += std::string(text.substr(0, splice->at)) + std::string(splice->insert) +
+                        std::string(text.substr(splice->at + splice->remove));
+                want += piece.end != LineEnd::none ? end : splice->add_line_end ? "\r\n" : "";
+            } else {
+                want += std::string(text) + end;
+            }
+            at_line_start = piece.text.back() == '\n';
+            ++number;
+        }
+        set_scan_level(GetParam());
+        TextReader file;
+        ASSERT_TRUE(file.open(path, TextReader::Mode::read));
+        std::string got;
+        ReadResult copied = file.copy_lines(
+            512, max_pieces,
+            [&](std::string_view piece, LineEnd, std::int64_t offset, long) {
+                return splice_for(piece, offset);
+            },
+            [&](std::string_view bytes) {
+                got += bytes;
+                return true;
+            });
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(copied, ReadResult::end);
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLevel, ByteScanLevels,
-                         testing::Values(ScanLevel::scalar, ScanLevel::sse2, ScanLevel::avx2),
+                         testing::Values(ScanLevel::scalar, ScanLevel::sse2, ScanLevel::avx2,
+                                         ScanLevel::avx512),
                          [](const auto& info) { return level_name(info.param); });
 
 }  // namespace

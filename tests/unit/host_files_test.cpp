@@ -2,6 +2,7 @@
 // lookup of every part, and the replacement of a list through a link.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,34 @@ TEST_F(HostFilesTest, SeveralMatchesTakeTheFirstInByteOrder) {
     for (std::string_view name : {"files.bbs", "Files.bbs", "FILES.bbs", "FiLeS.BBS"}) put(name, name);
     EXPECT_EQ(host::resolve("C:\\fIlEs.BbS"), host("FILES.bbs"));
     EXPECT_EQ(host::resolve("C:\\Files.bbs"), host("Files.bbs")) << "the exact spelling comes first";
+}
+
+// A directory's names are kept for the run; a name that appears or goes changes the directory,
+// and the lookup sees it at once, whether the directory had been quiet for an hour or not.
+TEST_F(HostFilesTest, TheLookupSeesNamesThatAppearAndGo) {
+    for (bool aged : {true, false}) {
+        SCOPED_TRACE(aged ? "aged directory" : "directory changed just now");
+        fs::create_directories(host("area"));
+        put("area/files.bbs", "");
+        auto age = [&] {
+            if (!aged) return;
+            const auto hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+            fs::last_write_time(host("area"), hour_ago);
+        };
+        age();
+        EXPECT_EQ(host::resolve("C:\\AREA\\FILES.BBS"), host("area/files.bbs"));
+        put("area/Files.bbs", "");  // first in byte order now
+        EXPECT_EQ(host::resolve("C:\\AREA\\FILES.BBS"), host("area/Files.bbs"));
+        age();
+        EXPECT_EQ(host::resolve("C:\\AREA\\FILES.BBS"), host("area/Files.bbs"));
+        fs::remove(host("area/Files.bbs"));
+        fs::remove(host("area/files.bbs"));
+        EXPECT_EQ(host::resolve("C:\\AREA\\FILES.BBS"), host("area/FILES.BBS"));
+        age();
+        put("area/fIlEs.bBs", "");
+        EXPECT_EQ(host::resolve("C:\\AREA\\FILES.BBS"), host("area/fIlEs.bBs"));
+        fs::remove_all(host("area"));
+    }
 }
 
 TEST_F(HostFilesTest, PathsWithoutDriveStayRelative) {

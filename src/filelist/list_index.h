@@ -1,0 +1,139 @@
+// The entries of a list by name, so that a run finds an entry in a list it has read once with
+// one read of the entry line, instead of reading the list again from its first line. An index
+// describes its list in one state (which file, its size, its change time) and is used only
+// while the list is in that state. The run's own counters written in place keep it true: they
+// change no name and no line's length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "host/host_files.h"
+
+namespace marvolen {
+
+// The directory part of a host path: "." for a bare name.
+std::string directory_of(const std::string& host_path);
+
+// Where the entry line of a name stands: its first piece, as the lookup reads it.
+struct IndexedEntry {
+    std::int64_t offset = 0;  // on disk
+    std::size_t length = 0;   // its bytes on disk, the line end included when the piece has one
+    long piece = 0;           // its number in the list, from 0
+};
+
+// The first entry line of each name, found by a hash of the name as the lookup compares names.
+// Of two names with one hash only the first line is kept: whoever reads that line finds that it
+// is not the entry, and reads the list instead. So no name is ever missed or taken for another.
+class EntryTable {
+public:
+    // False when the entry cannot be held: the table would need more than `max_bytes`, or the
+    // entry lies beyond what a table records. The table stays as it was then.
+    bool add(std::string_view name, const IndexedEntry& entry, std::size_t max_bytes);
+    // The first entry line whose name may be `key`.
+    std::optional<IndexedEntry> find(std::string_view key) const;
+    std::size_t bytes() const { return capacity_ * sizeof(Slot); }
+    std::size_t size() const { return used_; }
+
+private:
+    struct Slot {
+        std::uint64_t hash;  // 0 for an empty slot
+        std::uint32_t offset;
+        std::uint32_t piece : 20;
+        std::uint32_t length : 12;
+    };
+    bool grow(std::size_t max_bytes);
+    std::size_t slot_of(std::uint64_t hash) const;
+
+    std::unique_ptr<Slot[]> slots_;
+    std::size_t capacity_ = 0;  // a power of two, or 0
+    std::size_t used_ = 0;
+};
+
+struct ListIndex {
+    host::FileState state;    // of the list as indexed, or as the run last wrote a counter in it
+    bool ends_clean = false;  // in that state the list ends in no Ctrl-Z
+    EntryTable entries;
+    // The change count of the list's directory when the list was last seen in `state`.
+    std::optional<std::uint64_t> seen_at;
+};
+
+// The indexes of one run, by the lists' host paths, all within one memory budget: a list whose
+// index would not fit is read from its first line on each lookup, as without an index.
+class ListIndexes {
+public:
+    static constexpr std::size_t kBudget = std::size_t{32} << 20;
+    explicit ListIndexes(std::size_t budget = kBudget) : budget_(budget) {}
+
+    // The index of the list at `host_path` when it describes the list in `state`. An index of
+    // another state of the list is dropped.
+    ListIndex* current(const std::string& host_path, const host::FileState& state);
+
+    // A new, empty index of the list in `state`, to be filled by one walk over it; nothing when
+    // the list may not be indexed: another program changed it too recently for a next change
+    // to show in its state, or its index did not fit before. A change time that the run's own
+    // last write gave the list counts as old: a change made within the same tick would escape
+    // an index kept through that write just as well.
+    ListIndex* begin(const std::string& host_path, const host::FileState& state, bool ends_clean);
+    // How large the index of `host_path` may grow.
+    std::size_t room_for(const std::string& host_path) const;
+    // The index did not fit: it goes, and the list is not indexed again in this run.
+    void give_up(const std::string& host_path);
+    void drop(const std::string& host_path);
+
+    // After the run wrote a counter in place into the list, which is now in `state`: the index
+    // takes the new state when nothing but the change time moved, and goes otherwise; without an
+    // index, the state is noted as the run's own.
+    void written_in_place(const std::string& host_path, const host::FileState& state,
+                          bool ends_clean);
+
+    // Whether the list that `dos_path` names is known not to hold `key`: its index has no such
+    // name, and the list is still in the state the index describes. That takes one look at the
+    // list, or none when the host's change reports have just been taken in and report no
+    // change in its directory since the last look.
+    bool known_without(const std::string& dos_path, std::string_view key, bool reports_taken);
+
+    // The list that `dos_path` names was found missing from `directory`, its directory as
+    // written, which was in `state` then.
+    void note_missing(const std::string& dos_path, const std::string& directory,
+                      const host::FileState& state);
+    // Whether the list is known to be missing: its directory is still in that state, as one
+    // look at it shows, or as the change reports tell, as for known_without.
+    bool known_missing(const std::string& dos_path, bool reports_taken = false);
+
+    // Which host path a DOS list path led to when it was last opened.
+    void remember_path(const std::string& dos_path, const std::string& host_path);
+
+    // The state in which the list that `dos_path` led to is known to end in no Ctrl-Z.
+    std::optional<host::FileState> clean_state(const std::string& dos_path) const;
+
+private:
+    std::size_t bytes_except(const std::string& host_path) const;
+    static bool still_as_seen(const std::string& directory, const std::string& path,
+                              const host::FileState& state, std::optional<std::uint64_t>& seen_at,
+                              bool reports_taken);
+
+    std::size_t budget_;
+    std::unordered_map<std::string, ListIndex> by_host_path_;
+    struct HostPath {
+        std::string path;
+        bool as_written = false;  // every part exists as written: no other file can take over
+    };
+    std::unordered_map<std::string, HostPath> host_path_of_;  // by DOS path
+    std::unordered_set<std::string> too_large_;
+    std::unordered_map<std::string, host::FileState> written_;  // by the run, unindexed
+    struct MissingList {
+        std::string directory;
+        host::FileState state;
+        std::optional<std::uint64_t> seen_at;  // change count when last seen in that state
+    };
+    std::unordered_map<std::string, MissingList> missing_;  // by DOS path
+};
+
+}  // namespace marvolen

@@ -1,0 +1,196 @@
+#include "host/change_reports.h"
+
+#if defined(__linux__)
+
+#include <climits>
+#include <cstdlib>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace marvolen::host {
+namespace {
+
+// File systems whose every change goes through this machine's kernel.
+bool is_local(long type) {
+    switch (static_cast<unsigned long>(type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+    case 0x3153464A:  // jfs
+    case 0x52654973:  // reiserfs
+    case 0xCA451A4E:  // bcachefs
+    case 0x2FC12FC1:  // zfs
+    case 0x4D44:      // vfat
+    case 0x2011BAB0:  // exfat
+    case 0x7366746E:  // ntfs3
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr std::uint32_t kInDirectory = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                       IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
+                                       IN_ONLYDIR;
+constexpr std::uint32_t kAbove = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
+constexpr std::uint32_t kSelf = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+
+struct Watch {
+    std::uint64_t last_change = 0;  // the number of its last report
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    // Names in it that lead down to a watched directory: a change of one of them, or of the
+    // directory itself, may make a watched path lead elsewhere.
+    std::unordered_set<std::string> leading;
+};
+
+struct PathWatch {
+    int wd = -1;                     // -1: not watched
+    std::uint64_t checked_at = 0;    // last_above when the path was seen to lead to it
+};
+
+// Every report gets the next number, and a directory's count is the number of the last report
+// that concerns it: a count never comes back.
+struct Reports {
+    int fd = -1;
+    std::uint64_t last_report = 0;
+    std::uint64_t last_above = 0;  // of a change that may make a watched path lead elsewhere
+    std::unordered_map<int, Watch> watches;
+    std::unordered_map<std::string, PathWatch> by_path;
+};
+
+Reports& reports() {
+    static Reports kept = [] {
+        Reports r;
+        r.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        return r;
+    }();
+    return kept;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> identity(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return std::pair{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The absolute form of a host path, "." and trailing slashes taken off.
+std::optional<std::string> absolute(const std::string& directory) {
+    std::string path = directory.empty() ? "." : directory;
+    if (path.front() != '/') {
+        char here[PATH_MAX];
+        if (::getcwd(here, sizeof here) == nullptr) return std::nullopt;
+        path = std::string(here) + "/" + path;
+    }
+    for (;;) {
+        if (path.size() > 1 && path.back() == '/') path.pop_back();
+        else if (path.size() > 2 && path.ends_with("/.")) path.resize(path.size() - 2);
+        else break;
+    }
+    return path;
+}
+
+// Watches the directory, and every directory above it for the name that leads down to it;
+// gives the directory's watch, or -1. A path through a symbolic link is not watched: a change
+// of the link would be reported nowhere.
+int start_watch(Reports& r, const std::string& directory) {
+    std::optional<std::string> path = absolute(directory);
+    char real[PATH_MAX];
+    if (!path || ::realpath(path->c_str(), real) == nullptr || *path != real) return -1;
+    struct statfs fs;
+    if (::statfs(real, &fs) != 0 || !is_local(fs.f_type)) return -1;
+    auto id = identity(*path);
+    const int wd = ::inotify_add_watch(r.fd, real, kInDirectory);
+    if (!id || wd < 0) return -1;
+    for (std::size_t slash = path->rfind('/'); slash != std::string::npos;) {
+        const std::string above = slash == 0 ? "/" : path->substr(0, slash);
+        const std::size_t name_end = path->find('/', slash + 1);
+        const int up = ::inotify_add_watch(r.fd, above.c_str(), kAbove);
+        if (up < 0) return -1;
+        r.watches[up].leading.insert(path->substr(slash + 1, name_end - slash - 1));
+        if (slash == 0) break;
+        slash = path->rfind('/', slash - 1);
+    }
+    Watch& watch = r.watches[wd];
+    watch.device = id->first;
+    watch.inode = id->second;
+    watch.last_change = ++r.last_report;
+    return wd;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> change_count(const std::string& directory) {
+    Reports& r = reports();
+    if (r.fd < 0) return std::nullopt;
+    // Watches are few on some hosts; a run that asks about very many directories looks at
+    // the rest itself.
+    constexpr std::size_t kMaxPaths = 1 << 14;
+    if (r.by_path.size() >= kMaxPaths && !r.by_path.contains(directory)) return std::nullopt;
+    auto [at, fresh] = r.by_path.try_emplace(directory);
+    PathWatch& path = at->second;
+    if (!fresh && path.wd >= 0 && path.checked_at != r.last_above) {
+        // Something above changed: the path must still lead to the directory watched.
+        auto watch = r.watches.find(path.wd);
+        auto id = identity(directory);
+        const bool same = watch != r.watches.end() && id &&
+                          *id == std::pair{watch->second.device, watch->second.inode};
+        if (!same) fresh = true;
+    }
+    if (fresh) path.wd = start_watch(r, directory);
+    path.checked_at = r.last_above;
+    if (path.wd < 0) return std::nullopt;
+    auto watch = r.watches.find(path.wd);
+    if (watch == r.watches.end()) return std::nullopt;
+    return std::max(watch->second.last_change, r.last_above);
+}
+
+void take_change_reports() {
+    Reports& r = reports();
+    if (r.fd < 0) return;
+    alignas(inotify_event) char events[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(r.fd, events, sizeof events);
+        if (got <= 0) return;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            const std::uint64_t number = ++r.last_report;
+            // Reports lost: anything may have changed.
+            if (event->mask & IN_Q_OVERFLOW) {
+                r.last_above = number;
+                continue;
+            }
+            auto watch = r.watches.find(event->wd);
+            if (watch == r.watches.end()) continue;
+            watch->second.last_change = number;
+            const bool leads_down = event->len > 0 && watch->second.leading.contains(event->name);
+            if (leads_down || (event->mask & kSelf)) r.last_above = number;
+            // An ended watch reports nothing more; a path that led to it is watched anew.
+            if (event->mask & IN_IGNORED) r.watches.erase(watch);
+        }
+    }
+}
+
+}  // namespace marvolen::host
+
+#else
+
+namespace marvolen::host {
+
+std::optional<std::uint64_t> change_count(const std::string&) { return std::nullopt; }
+void take_change_reports() {}
+
+}  // namespace marvolen::host
+
+#endif

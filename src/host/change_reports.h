@@ -1,0 +1,24 @@
+// What the host reports of changes to directories, so that a run can tell that a directory it
+// looked at a moment ago is still as it was without looking again. Linux reports every change
+// made to a local file system (inotify): a file created, removed, renamed or written in a
+// watched directory, or an entry created, removed or renamed in a directory above it. Nothing is
+// reported on other hosts, for a network file system (where other machines change files
+// unseen), or for a path through a symbolic link; such a directory must be looked at each time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace marvolen::host {
+
+// A number that changes whenever a change to `directory` (a host path) is reported; the first
+// call starts the watch, so only changes made after it count. Nothing when the host reports no
+// changes there.
+std::optional<std::uint64_t> change_count(const std::string& directory);
+
+// Takes in the reports of the changes made since the last call: from then on the counts hold
+// every change made before this call.
+void take_change_reports();
+
+}  // namespace marvolen::host
