@@ -61,10 +61,10 @@ enum class LockResult { locked, busy, stopped };
 // or until a stop signal comes, without keeping the file open meanwhile where that would bar
 // the other run from replacing it. A run that held the lock may have put a new file in the
 // place of the one first opened: the file that the name stands for once the lock is had is
-// the one opened and locked. -1 when it cannot be opened (last_open_error tells why) or
-// locked (`lock` tells why).
+// the one opened and locked; `state`, when given, receives its state then. -1 when it cannot
+// be opened (last_open_error tells why) or locked (`lock` tells why).
 int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
-                std::int64_t* size, LockResult* lock);
+                FileState* state, LockResult* lock);
 
 // Takes that lock on a new file of the run's own, before the file takes the place of a locked
 // one: no other run can come in between. False when another run holds it.

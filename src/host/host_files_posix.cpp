@@ -287,7 +287,7 @@ static LockResult lock_file(int fd, int seconds) {
 
 // A waiting run keeps the file open: on POSIX that bars nobody from replacing it.
 int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
-                std::int64_t* size, LockResult* lock) {
+                FileState* state, LockResult* lock) {
     constexpr int kAttempts = 20;
     *lock = LockResult::locked;
     std::string path;
@@ -304,7 +304,7 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
         auto named = path_state(path);
         if (mine && named && mine->same_file(*named)) {
             if (host_path != nullptr) *host_path = path;
-            if (size != nullptr) *size = mine->size;
+            if (state != nullptr) *state = *mine;
             return fd;
         }
         ::close(fd);

@@ -237,7 +237,7 @@ static LockResult wait_for(HANDLE mutex, int seconds) {
 std::optional<FileState> file_state(int fd) { return state_of(handle_of(fd)); }
 
 int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
-                std::int64_t* size, LockResult* lock) {
+                FileState* state, LockResult* lock) {
     constexpr int kAttempts = 20;
     std::string path;
     auto open_it = [&] {
@@ -274,7 +274,7 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
             mutex_of_descriptor()[fd] = mutex;
             *lock = LockResult::locked;
             if (host_path != nullptr) *host_path = path;
-            if (size != nullptr) *size = mine->size;
+            if (state != nullptr) *state = *mine;
             return fd;
         }
         let_go(mutex);

@@ -55,18 +55,14 @@ bool TextReader::open(std::string_view dos_path, Mode mode,
     }
     host::LockResult lock = host::LockResult::locked;
     const int seconds = lock_wait_seconds();
-    std::int64_t opened_size = 0;
-    fd_ = host::open_locked(dos_path, false, seconds, &host_path_, &opened_size, &lock);
+    host::FileState state;
+    fd_ = host::open_locked(dos_path, false, seconds, &host_path_, &state, &lock);
     if (fd_ < 0) {
         locked_out_ = lock == host::LockResult::busy;
         if (locked_out_) say_error(messages::list_locked(dos_path, seconds));
         return false;
     }
-    std::optional<host::FileState> locked = host::file_state(fd_);
-    if (!locked) {
-        close();
-        return false;
-    }
+    const std::optional<host::FileState> locked = state;
     opened_state_ = locked;
     if (locked == clean_state) {
         ends_clean_ = true;
