@@ -4,16 +4,6 @@
 // on every other host.
 #include "host/host_files.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include "host/wide_path.h"
-
 #include <algorithm>
 #include <climits>
 #include <cwchar>
@@ -23,6 +13,7 @@
 #include <io.h>
 
 #include "host/contained_path.h"
+#include "host/wide_path.h"
 #include "host/dry_run.h"
 #include "host/faults.h"
 #include "host/stop_signal.h"

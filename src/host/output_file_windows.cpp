@@ -1,22 +1,13 @@
 // Windows: the path goes to the system as it was typed.
 #include "host/output_file.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include "host/wide_path.h"
-
 #include <climits>
 #include <fcntl.h>
 #include <io.h>
 #include <string_view>
 
 #include "host/faults.h"
+#include "host/wide_path.h"
 
 namespace marvolen::host {
 namespace {

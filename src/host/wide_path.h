@@ -1,7 +1,7 @@
-// Windows only: paths are bytes in the program, UTF-16 for the system. The ANSI code page is
-// what every A function of the system would use, so a name finds the same file here as from
-// any other program, and in a single-byte code page each of the 256 bytes has a character of
-// its own.
+// Windows only: the system's header as the program includes it, and paths, which are bytes in
+// the program and UTF-16 for the system. The ANSI code page is what every A function of the
+// system would use, so a name finds the same file here as from any other program, and in a
+// single-byte code page each of the 256 bytes has a character of its own.
 #pragma once
 
 #include <climits>
