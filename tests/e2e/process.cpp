@@ -82,6 +82,19 @@ std::vector<std::string> command_of(const Launch& launch) {
 
 Process::Process(const Launch& launch) : outputs_("marvolen-run") {
     std::vector<std::string> command = command_of(launch);
+    // Another account may have no way into the build directory (a clone in a directory only its
+    // owner may enter): it runs a copy of the binary from the run's own directory.
+    if (launch.uid >= 0 && !wine_mode()) {
+        const std::filesystem::path copy = outputs_.path() / "marvolen";
+        std::filesystem::copy_file(command.front(), copy);
+        std::filesystem::permissions(outputs_.path(), std::filesystem::perms::owner_all |
+                                                          std::filesystem::perms::group_exec |
+                                                          std::filesystem::perms::others_exec);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_exec);
+        command.front() = copy.string();
+    }
     std::vector<std::string> env = environment_of(launch);
     std::vector<char*> argv, envp;
     for (auto& part : command) argv.push_back(part.data());
