@@ -56,10 +56,14 @@ CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
     const std::size_t field_at = field_place(text, name_length);
     if (!format.field_at(text, field_at)) return insert_counter(lookup, format);
 
-    // The line goes back where it was read from, and only while it still stands there.
+    // The line goes back where it was read from, and only while it still stands there. A line
+    // read just before the list's state was taken under the lock needs no second look, unless
+    // the run was held here meanwhile.
     TextReader& list = lookup.list_stream;
-    fault_pause(PausePoint::before_write_back);
-    if (!list.unchanged() || !list.holds_at(lookup.line_offset, as_on_disk(line, lookup.line_end)))
+    const bool held = fault_pause(PausePoint::before_write_back);
+    const bool vouched = lookup.line_vouched && !held;
+    if (!vouched && (!list.unchanged() ||
+                     !list.holds_at(lookup.line_offset, as_on_disk(line, lookup.line_end))))
         return CountResult::list_changed;
 
     std::size_t digits_at = field_at + 1;

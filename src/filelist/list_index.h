@@ -110,6 +110,11 @@ public:
     // Which host path a DOS list path led to when it was last opened.
     void remember_path(const std::string& dos_path, const std::string& host_path);
 
+    // Where the entry line of `key` stands by the index of the list that `dos_path` last led
+    // to: what is worth reading as soon as the list is locked, before its state is known.
+    std::optional<IndexedEntry> expected_entry(const std::string& dos_path,
+                                               std::string_view key) const;
+
     // The state in which the list that `dos_path` led to is known to end in no Ctrl-Z.
     std::optional<host::FileState> clean_state(const std::string& dos_path) const;
 

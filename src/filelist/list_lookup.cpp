@@ -68,18 +68,36 @@ void take_entry(ListLookup& lookup, std::string_view bytes, std::int64_t offset,
     lookup.key_index = 0;
     lookup.line_end = end;
     lookup.miss = Miss::none;
+    lookup.line_vouched = false;
 }
 
 enum class IndexAnswer { found, not_in_list, unsure };
 
+// What to read of the list as soon as it is locked: the line its index names for the key, and
+// the byte behind it.
+struct EntryAhead {
+    std::optional<IndexedEntry> entry;
+    char bytes[kListCapacity + 2];
+    host::ReadAhead read;
+};
+
+bool worth_reading(const IndexedEntry& entry) {
+    return entry.length > 0 && entry.length <= kListCapacity;
+}
+
 // The line the index names must be the first piece of an entry line of that name, as the
-// index pass saw it: one read of the line and the byte behind it shows it.
-IndexAnswer find_through_index(ListLookup& lookup, const ListIndex& index) {
+// index pass saw it: one read of the line and the byte behind it shows it. The read made ahead
+// under the lock serves when it was of that line; the state taken behind it vouches for it.
+IndexAnswer find_through_index(ListLookup& lookup, const ListIndex& index, EntryAhead& ahead) {
     std::optional<IndexedEntry> entry = index.entries.find(lookup.search_key);
     if (!entry) return IndexAnswer::not_in_list;
-    char bytes[kListCapacity + 2];
-    if (entry->length == 0 || entry->length > kListCapacity) return IndexAnswer::unsure;
-    const long got = lookup.list_stream.read_raw_at(entry->offset, bytes, entry->length + 1);
+    if (!worth_reading(*entry)) return IndexAnswer::unsure;
+    char* bytes = ahead.bytes;
+    const bool read_ahead = ahead.entry && ahead.entry->offset == entry->offset &&
+                            ahead.entry->length == entry->length && ahead.read.got >= 0;
+    const long got = read_ahead ? ahead.read.got
+                                : lookup.list_stream.read_raw_at(entry->offset, bytes,
+                                                                 entry->length + 1);
     if (got < static_cast<long>(entry->length)) return IndexAnswer::unsure;
     const std::string_view line(bytes, entry->length);
     if (line.find(kCtrlZ) != std::string_view::npos) return IndexAnswer::unsure;
@@ -95,6 +113,7 @@ IndexAnswer find_through_index(ListLookup& lookup, const ListIndex& index) {
     }
     if (!names_match(name_in(line), lookup.search_key)) return IndexAnswer::unsure;
     take_entry(lookup, line, entry->offset, end);
+    lookup.line_vouched = read_ahead;
     return IndexAnswer::found;
 }
 
@@ -171,8 +190,12 @@ FindResult find_entry(ListLookup& lookup) {
         lookup.miss = Miss::no_list;
         return FindResult::not_found;
     }
+    EntryAhead ahead;
+    ahead.entry = indexes.expected_entry(lookup.list_path, lookup.search_key);
+    if (ahead.entry && !worth_reading(*ahead.entry)) ahead.entry.reset();
+    if (ahead.entry) ahead.read = {ahead.entry->offset, ahead.bytes, ahead.entry->length + 1, -1};
     if (!list.open(lookup.list_path, TextReader::Mode::update,
-                   indexes.clean_state(lookup.list_path))) {
+                   indexes.clean_state(lookup.list_path), ahead.entry ? &ahead.read : nullptr)) {
         lookup.miss = miss_of_open(list);
         if (lookup.miss == Miss::no_list && host::last_open_error() == host::OpenError::missing)
             note_missing_list(lookup);
@@ -188,7 +211,7 @@ FindResult find_entry(ListLookup& lookup) {
     }
     indexes.remember_path(lookup.list_path, list.host_path());
     if (ListIndex* index = indexes.current(list.host_path(), *list.state())) {
-        switch (find_through_index(lookup, *index)) {
+        switch (find_through_index(lookup, *index, ahead)) {
         case IndexAnswer::found: return FindResult::found;
         case IndexAnswer::not_in_list: return FindResult::not_found;
         case IndexAnswer::unsure: indexes.drop(list.host_path()); break;

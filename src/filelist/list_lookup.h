@@ -26,6 +26,9 @@ struct ListLookup {
     std::size_t key_index = 0;             // where the name column begins: the line's start
     LineEnd line_end = LineEnd::none;      // how current_line ended on disk
     Miss miss = Miss::none;                // why the last download was not counted
+    // current_line was read under the lock before the list's state was taken and found as
+    // indexed: nothing about the list needs checking again before the counter goes back.
+    bool line_vouched = false;
     ListIndexes indexes;                   // of the lists this run has looked in
 };
 

@@ -14,8 +14,9 @@ bool fault_hits(FaultKind kind);
 // written whole and its rename over the list, and before a counter is written back.
 enum class PausePoint { before_replace, before_write_back };
 
-// Holds the run here when the test asked for it; returns at once otherwise.
-void fault_pause(PausePoint point);
+// Holds the run here when the test asked for it, and then returns true; returns false at once
+// otherwise.
+bool fault_pause(PausePoint point);
 
 // How long a run waits for a list that another run holds: a minute, or less when a test asks.
 int lock_wait_seconds();

@@ -58,17 +58,17 @@ FaultPlan& plan() {
 
 }  // namespace
 
-void fault_pause(PausePoint point) {
+bool fault_pause(PausePoint point) {
     static long arrivals[2] = {0, 0};
     const char* request = std::getenv("MARVOLEN_PAUSE");
     const char* dir = std::getenv("MARVOLEN_PAUSE_DIR");
-    if (request == nullptr || dir == nullptr) return;
+    if (request == nullptr || dir == nullptr) return false;
     const auto index = static_cast<std::size_t>(point);
     const long arrival = ++arrivals[index];
     std::string_view wanted = point == PausePoint::before_replace ? "replace:" : "write_back:";
     std::string_view asked(request);
-    if (asked.substr(0, wanted.size()) != wanted) return;
-    if (std::strtol(request + wanted.size(), nullptr, 10) != arrival) return;
+    if (asked.substr(0, wanted.size()) != wanted) return false;
+    if (std::strtol(request + wanted.size(), nullptr, 10) != arrival) return false;
 
     const std::string paused = std::string(dir) + "/paused";
     const std::string go = std::string(dir) + "/go";
@@ -76,10 +76,11 @@ void fault_pause(PausePoint point) {
     for (int waited = 0; waited < 60000; waited += 5) {
         if (std::FILE* signal = std::fopen(go.c_str(), "r")) {
             std::fclose(signal);
-            return;
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return true;
 }
 
 int lock_wait_seconds() {

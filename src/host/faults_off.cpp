@@ -4,7 +4,7 @@ namespace marvolen {
 
 bool fault_hits(FaultKind) { return false; }
 
-void fault_pause(PausePoint) {}
+bool fault_pause(PausePoint) { return false; }
 
 int lock_wait_seconds() { return 60; }
 

@@ -63,8 +63,18 @@ enum class LockResult { locked, busy, stopped };
 // place of the one first opened: the file that the name stands for once the lock is had is
 // the one opened and locked; `state`, when given, receives its state then. -1 when it cannot
 // be opened (last_open_error tells why) or locked (`lock` tells why).
+//
+// `ahead`, when given, names bytes to read from the locked file before its state is taken:
+// that state then vouches for them, and the caller, finding it as expected, need not look at
+// the file again before writing to it.
+struct ReadAhead {
+    std::int64_t offset = 0;
+    char* into = nullptr;
+    std::size_t size = 0;
+    long got = -1;  // what the read gave: -1 when it failed
+};
 int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
-                FileState* state, LockResult* lock);
+                FileState* state, LockResult* lock, ReadAhead* ahead = nullptr);
 
 // Takes that lock on a new file of the run's own, before the file takes the place of a locked
 // one: no other run can come in between. False when another run holds it.

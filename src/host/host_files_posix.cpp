@@ -179,8 +179,10 @@ static int open_in_dry_run(std::string_view dos_path, const std::string& exact, 
     return keep_if_regular(open_existing(overlay ? overlay->c_str() : path.c_str(), flags), size);
 }
 
-int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
-              std::int64_t* size) {
+// Without `checked` a descriptor of whatever opened comes back, and the caller checks that it is
+// a regular file with the state it takes anyway.
+static int open_listed(std::string_view dos_path, OpenMode mode, std::string* host_path,
+                       std::int64_t* size, bool checked) {
     g_open_error = OpenError::missing;
     if (fault_hits(FaultKind::open)) return -1;
     const int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
@@ -193,15 +195,25 @@ int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
     }
     std::string exact = mapped->first + mapped->second;
     if (in_dry_run()) return open_in_dry_run(dos_path, exact, mode, flags, host_path, size);
+    auto kept = [&](int fd) {
+        if (checked || fd < 0) return keep_if_regular(fd, size);
+        g_open_error = OpenError::none;
+        return fd;
+    };
     int fd = open_existing(exact.c_str(), flags);
     if (fd >= 0) {
         if (host_path != nullptr) *host_path = std::move(exact);
-        return keep_if_regular(fd, size);
+        return kept(fd);
     }
     auto path = resolve(dos_path);
     if (!path) return -1;
     if (host_path != nullptr) *host_path = *path;
-    return keep_if_regular(open_existing(path->c_str(), flags), size);
+    return kept(open_existing(path->c_str(), flags));
+}
+
+int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
+              std::int64_t* size) {
+    return open_listed(dos_path, mode, host_path, size, true);
 }
 
 // A file of the program's own, for reading and writing: opened, or created empty when it is
@@ -285,26 +297,37 @@ static LockResult lock_file(int fd, int seconds) {
     }
 }
 
-// A waiting run keeps the file open: on POSIX that bars nobody from replacing it.
+static FileState state_of(const struct stat& st);
+
+// A waiting run keeps the file open: on POSIX that bars nobody from replacing it. The one fstat
+// after the lock tells both that the file is a regular one and its state: a download counted
+// in a list it knows costs few system calls.
 int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
-                FileState* state, LockResult* lock) {
+                FileState* state, LockResult* lock, ReadAhead* ahead) {
     constexpr int kAttempts = 20;
     *lock = LockResult::locked;
     std::string path;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         int fd = create ? open_or_create(dos_path, &path)
-                        : open_file(dos_path, OpenMode::update, &path, nullptr);
+                        : open_listed(dos_path, OpenMode::update, &path, nullptr, false);
         if (fd < 0) return -1;
         *lock = lock_file(fd, seconds);
         if (*lock != LockResult::locked) {
             ::close(fd);
             return -1;
         }
-        auto mine = file_state(fd);
+        if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            g_open_error = OpenError::not_a_file;
+            return -1;
+        }
+        const FileState mine = state_of(st);
         auto named = path_state(path);
-        if (mine && named && mine->same_file(*named)) {
+        if (named && mine.same_file(*named)) {
             if (host_path != nullptr) *host_path = path;
-            if (state != nullptr) *state = *mine;
+            if (state != nullptr) *state = mine;
             return fd;
         }
         ::close(fd);

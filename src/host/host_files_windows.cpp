@@ -228,7 +228,7 @@ static LockResult wait_for(HANDLE mutex, int seconds) {
 std::optional<FileState> file_state(int fd) { return state_of(handle_of(fd)); }
 
 int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
-                FileState* state, LockResult* lock) {
+                FileState* state, LockResult* lock, ReadAhead* ahead) {
     constexpr int kAttempts = 20;
     std::string path;
     auto open_it = [&] {
@@ -259,6 +259,7 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
                 return -1;
             }
         }
+        if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
         auto mine = file_state(fd);
         auto named = path_state(path);
         if (mine && named && mine->same_file(*opened) && mine->same_file(*named)) {

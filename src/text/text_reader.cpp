@@ -45,7 +45,7 @@ TextReader::~TextReader() {
 }
 
 bool TextReader::open(std::string_view dos_path, Mode mode,
-                      const std::optional<host::FileState>& clean_state) {
+                      const std::optional<host::FileState>& clean_state, host::ReadAhead* ahead) {
     if (fd_ >= 0) close();
     *this = TextReader();
     mode_ = mode;
@@ -56,7 +56,7 @@ bool TextReader::open(std::string_view dos_path, Mode mode,
     host::LockResult lock = host::LockResult::locked;
     const int seconds = lock_wait_seconds();
     host::FileState state;
-    fd_ = host::open_locked(dos_path, false, seconds, &host_path_, &state, &lock);
+    fd_ = host::open_locked(dos_path, false, seconds, &host_path_, &state, &lock, ahead);
     if (fd_ < 0) {
         locked_out_ = lock == host::LockResult::busy;
         if (locked_out_) say_error(messages::list_locked(dos_path, seconds));

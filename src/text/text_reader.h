@@ -43,9 +43,11 @@ public:
     // Opening for update locks the file for this run (waiting up to a minute for another run
     // that holds it) and drops a Ctrl-Z that stands as the very last byte of the file. When the
     // locked file is in `clean_state`, a state in which it was seen to end in no Ctrl-Z, its
-    // last byte is not read again.
+    // last byte is not read again. `ahead` (for update) is read under the lock before the state
+    // is taken, which then vouches for it (see host::open_locked).
     bool open(std::string_view dos_path, Mode mode,
-              const std::optional<host::FileState>& clean_state = std::nullopt);
+              const std::optional<host::FileState>& clean_state = std::nullopt,
+              host::ReadAhead* ahead = nullptr);
     bool is_open() const { return fd_ >= 0; }
     const std::string& host_path() const { return host_path_; }
     // After a failed open for update: another run held the lock too long.

@@ -40,18 +40,27 @@ struct Work {
     std::vector<std::string> args;
     std::string pause;
     std::string field;  // of every entry, before the run
+    std::string log = board::sent_line(0, 7);
+    bool old_list = false;  // last changed an hour ago: old enough to be indexed
 };
+
+// A file the list does not hold: looking for it reads the list whole, and on a list old enough
+// to be indexed the download behind it finds its line through the index.
+const std::string kMissThenHit = "12:00 Sent " + board::dos_dir(0) + "NIETS.ZIP\r\n" +
+                                 board::sent_line(0, 7);
 
 const Work kWorks[] = {
     {"a first counter inserted", {}, "replace:1", ""},
     {"all", {"all"}, "replace:1", ""},
     {"a counter raised in place", {}, "write_back:1", "[05] "},
+    {"a counter raised in place through the index", {}, "write_back:1", "[05] ", kMissThenHit,
+     true},
 };
 
 e2e::FileTree board_for(const Work& work) {
     return {{"marvolen.ctl", board::settings()},
             {"AREAS.LST", board::area_list(1)},
-            {"LOG.TXT", board::sent_line(0, 7)},
+            {"LOG.TXT", work.log},
             {kList, board::list_text(0, kEntries, work.field)}};
 }
 
@@ -158,6 +167,9 @@ TEST(OtherWriters, AChangeInsideTheWindowIsKeptAndTheWorkDoneAgain) {
             e2e::ScratchDir dir("marvolen-writer");
             const e2e::FileTree before = board_for(work);
             e2e::write_tree(dir.path(), before);
+            if (work.old_list)
+                fs::last_write_time(dir.path() / kList,
+                                    fs::file_time_type::clock::now() - std::chrono::hours(1));
             fs::create_hard_link(dir.path() / kList, dir.path() / kKept);
             e2e::Launch launch{dir.path(), work.args, {}};
             e2e::Pause pause(dir.path(), work.pause);
