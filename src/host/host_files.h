@@ -76,6 +76,11 @@ struct ReadAhead {
 int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
                 FileState* state, LockResult* lock, ReadAhead* ahead = nullptr);
 
+// Ends the run's use of a file opened with open_locked: its writes checked as a close checks
+// them, and the lock let go. The host may keep the file open, unlocked, for the run's next
+// open_locked of it. False when the check failed.
+bool release_locked(int fd);
+
 // Takes that lock on a new file of the run's own, before the file takes the place of a locked
 // one: no other run can come in between. False when another run holds it.
 bool lock_new_file(int fd);

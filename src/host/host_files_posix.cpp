@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "host/console.h"
 #include "host/contained_path.h"
@@ -299,6 +300,47 @@ static LockResult lock_file(int fd, int seconds) {
 
 static FileState state_of(const struct stat& st);
 
+namespace {
+
+// Lists the run let go of stay open, unlocked, for the next download counted in them: opening
+// a list by its path costs more than all the rest of a count in place. Only a file opened by
+// its path as written is kept, under that path; whoever takes it checks, under the lock, that
+// the path still names it, as for any file opened anew.
+struct KeptFile {
+    std::string path;
+    int fd = -1;
+};
+constexpr std::size_t kKeptFiles = 32;
+
+std::vector<KeptFile>& kept_files() {
+    static std::vector<KeptFile> files;
+    return files;
+}
+
+// The locked descriptors that may be kept once let go: one at a time, as the run locks.
+std::vector<KeptFile>& keepable() {
+    static std::vector<KeptFile> files;
+    return files;
+}
+
+int take_kept(const std::string& path) {
+    std::vector<KeptFile>& files = kept_files();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it->path != path) continue;
+        const int fd = it->fd;
+        files.erase(it);
+        return fd;
+    }
+    return -1;
+}
+
+void forget_keepable(int fd) {
+    std::vector<KeptFile>& files = keepable();
+    std::erase_if(files, [fd](const KeptFile& file) { return file.fd == fd; });
+}
+
+}  // namespace
+
 // A waiting run keeps the file open: on POSIX that bars nobody from replacing it. The one fstat
 // after the lock tells both that the file is a regular one and its state: a download counted
 // in a list it knows costs few system calls.
@@ -307,9 +349,19 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
     constexpr int kAttempts = 20;
     *lock = LockResult::locked;
     std::string path;
+    std::string as_written_path;
+    if (!create && !in_dry_run()) {
+        if (auto mapped = map_drive(dos_path)) as_written_path = mapped->first + mapped->second;
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        int fd = create ? open_or_create(dos_path, &path)
+        int fd = attempt == 0 && !as_written_path.empty() ? take_kept(as_written_path) : -1;
+        if (fd >= 0) {
+            path = as_written_path;
+            g_open_error = OpenError::none;
+        } else {
+            fd = create ? open_or_create(dos_path, &path)
                         : open_listed(dos_path, OpenMode::update, &path, nullptr, false);
+        }
         if (fd < 0) return -1;
         *lock = lock_file(fd, seconds);
         if (*lock != LockResult::locked) {
@@ -328,6 +380,8 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
         if (named && mine.same_file(*named)) {
             if (host_path != nullptr) *host_path = path;
             if (state != nullptr) *state = mine;
+            if (!as_written_path.empty() && path == as_written_path)
+                keepable().push_back({path, fd});
             return fd;
         }
         ::close(fd);
@@ -397,11 +451,35 @@ bool sync_file(int fd) {
 }
 
 bool close_file(int fd) {
+    forget_keepable(fd);
     if (fault_hits(FaultKind::close)) {
         ::close(fd);
         return false;
     }
     return ::close(fd) == 0;
+}
+
+// What a close reports (a network file system writes back there) comes as well from the close
+// of a second descriptor of the file, which leaves the first one open and the lock held.
+bool release_locked(int fd) {
+    std::vector<KeptFile>& locked = keepable();
+    auto it = std::find_if(locked.begin(), locked.end(),
+                           [fd](const KeptFile& file) { return file.fd == fd; });
+    if (it == locked.end()) return close_file(fd);
+    KeptFile file = std::move(*it);
+    locked.erase(it);
+    const int twin = ::dup(fd);
+    if (twin < 0 || !close_file(twin) || ::flock(fd, LOCK_UN) != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<KeptFile>& kept = kept_files();
+    if (kept.size() == kKeptFiles) {
+        ::close(kept.front().fd);
+        kept.erase(kept.begin());
+    }
+    kept.push_back(std::move(file));
+    return true;
 }
 
 bool truncate_file(int fd, std::int64_t size) {

@@ -346,6 +346,9 @@ bool close_file(int fd) {
     return closed && !fails;
 }
 
+// A file kept open would keep other runs from renaming over it: it is closed.
+bool release_locked(int fd) { return close_file(fd); }
+
 bool truncate_file(int fd, std::int64_t size) {
     if (fault_hits(FaultKind::write)) return false;
     FILE_END_OF_FILE_INFO end{};

@@ -279,7 +279,7 @@ long TextReader::read_raw_at(std::int64_t offset, char* into, std::size_t size) 
 
 bool TextReader::close() {
     if (fd_ < 0) return false;
-    bool ok = host::close_file(fd_);
+    bool ok = mode_ == Mode::update ? host::release_locked(fd_) : host::close_file(fd_);
     fd_ = -1;
     return ok;
 }
