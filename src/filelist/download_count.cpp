@@ -74,7 +74,7 @@ CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
         say(messages::kSeekFailed);
         return CountResult::not_counted;
     }
-    if (!list.write_line_as_read(line, lookup.line_end) || !list.close()) {
+    if (!list.write_line_as_read(line, lookup.line_end) || !list.check_writes()) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;
     }
@@ -105,7 +105,9 @@ ListCount count_download(ListLookup& lookup, const CounterFormat& format) {
             lookup.miss = Miss::failed;
         }
     }
-    if (lookup.list_stream.is_open()) lookup.list_stream.close();
+    // A list that was looked in, or counted in in place, stays open and locked for the next
+    // download, which is often in the same list.
+    if (outcome == ListCount::not_counted) let_go_of_list(lookup);
     return outcome;
 }
 

@@ -16,7 +16,8 @@ namespace marvolen {
 std::string next_counter_digits(std::string_view digits);
 
 // Precondition: find_entry found the entry. A counter raised in place is written back only
-// while the list is as it was read, and the list is closed then.
+// while the list is as it was read, and the write checked as a close of the list would check
+// it; the list stays open and locked.
 CountResult bump_counter(ListLookup& lookup, const CounterFormat& format);
 
 enum class ListCount { not_found, counted_in_place, counted_by_insertion, not_counted };
@@ -26,8 +27,9 @@ inline bool was_counted(ListCount count) {
 }
 
 // Looks up the entry of the file that `lookup`'s paths name and counts the download there,
-// looking again when another program changed the list meanwhile. The list is closed
-// afterwards.
+// looking again when another program changed the list meanwhile. A list that was only looked
+// in, or counted in in place, stays open and locked for the next lookup (see find_entry);
+// after a failure it is closed.
 ListCount count_download(ListLookup& lookup, const CounterFormat& format);
 
 }  // namespace marvolen

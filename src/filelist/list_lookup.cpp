@@ -194,12 +194,19 @@ FindResult find_entry(ListLookup& lookup) {
     ahead.entry = indexes.expected_entry(lookup.list_path, lookup.search_key);
     if (ahead.entry && !worth_reading(*ahead.entry)) ahead.entry.reset();
     if (ahead.entry) ahead.read = {ahead.entry->offset, ahead.bytes, ahead.entry->length + 1, -1};
-    if (!list.open(lookup.list_path, TextReader::Mode::update,
-                   indexes.clean_state(lookup.list_path), ahead.entry ? &ahead.read : nullptr)) {
-        lookup.miss = miss_of_open(list);
-        if (lookup.miss == Miss::no_list && host::last_open_error() == host::OpenError::missing)
-            note_missing_list(lookup);
-        return FindResult::not_found;
+    host::ReadAhead* read_ahead = ahead.entry ? &ahead.read : nullptr;
+    const std::optional<host::FileState> clean = indexes.clean_state(lookup.list_path);
+    const bool held = list.is_open() && lookup.open_list == lookup.list_path;
+    if (list.is_open() && !held) list.close();
+    if (!held || !list.take_state_again(clean, read_ahead)) {
+        if (!list.open(lookup.list_path, TextReader::Mode::update, clean, read_ahead)) {
+            lookup.miss = miss_of_open(list);
+            if (lookup.miss == Miss::no_list &&
+                host::last_open_error() == host::OpenError::missing)
+                note_missing_list(lookup);
+            return FindResult::not_found;
+        }
+        lookup.open_list = lookup.list_path;
     }
 
     // The offset of every piece is known from the reader; only its own position is asked for,
@@ -218,6 +225,10 @@ FindResult find_entry(ListLookup& lookup) {
         }
     }
     return find_by_reading(lookup);
+}
+
+void let_go_of_list(ListLookup& lookup) {
+    if (lookup.list_stream.is_open()) lookup.list_stream.close();
 }
 
 }  // namespace marvolen

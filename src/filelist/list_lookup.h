@@ -20,7 +20,8 @@ struct ListLookup {
     std::string search_key;   // name and extension as the path split yields them
     std::string list_path;    // FILES.BBS in the file's directory
     std::string backup_path;  // FILES.BAK beside it
-    TextReader list_stream;
+    TextReader list_stream;   // open and locked from a lookup to the next in another list
+    std::string open_list;    // the list_path it was opened by
     std::string current_line;  // the entry line (a piece of at most 511 characters)
     std::int64_t line_offset = 0;
     std::size_t key_index = 0;             // where the name column begins: the line's start
@@ -49,7 +50,14 @@ bool piece_goes_on(std::string_view piece);
 // The first entry line, within the first pieces, whose name is the key; the list is left open
 // for update when it could be opened. A list that this run has an index of, and that is still
 // in the state the index describes, is not read again: only the entry line is, to make sure.
+//
+// The list the last lookup opened may still be open and locked: a lookup in the same list goes
+// on with it, a lookup in another one lets it go first.
 FindResult find_entry(ListLookup& lookup);
+
+// Lets go of the list a lookup left open and locked: at the end of a log, so that other runs
+// need not wait for it.
+void let_go_of_list(ListLookup& lookup);
 
 // Whether the run knows, without opening the list that `lookup`'s paths name, that it holds no
 // entry of the key: the list was missing from a directory that has not changed since, or the

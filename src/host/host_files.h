@@ -76,10 +76,19 @@ struct ReadAhead {
 int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
                 FileState* state, LockResult* lock, ReadAhead* ahead = nullptr);
 
-// Ends the run's use of a file opened with open_locked: its writes checked as a close checks
-// them, and the lock let go. The host may keep the file open, unlocked, for the run's next
-// open_locked of it. False when the check failed.
-bool release_locked(int fd);
+// The state of a file opened with open_locked, taken again while the lock is still held: after
+// reading `ahead` (as open_locked does), and only while `host_path` still names the file.
+// Nothing otherwise.
+std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead);
+
+// Whether what was written through `fd` reached the file as far as a close would tell (a
+// network file system writes back there), the file left open and locked.
+bool check_writes(int fd);
+
+// Ends the run's use of a file opened with open_locked, the lock let go; with `check`, its
+// writes are checked as a close checks them. The host may keep the file open, unlocked, for
+// the run's next open_locked of it. False when the check failed.
+bool release_locked(int fd, bool check);
 
 // Takes that lock on a new file of the run's own, before the file takes the place of a locked
 // one: no other run can come in between. False when another run holds it.

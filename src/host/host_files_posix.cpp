@@ -390,6 +390,14 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
     return -1;
 }
 
+std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead) {
+    if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
+    auto mine = file_state(fd);
+    auto named = path_state(host_path);
+    if (!mine || !named || !mine->same_file(*named)) return std::nullopt;
+    return mine;
+}
+
 bool lock_new_file(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 static FileState state_of(const struct stat& st) {
@@ -461,15 +469,19 @@ bool close_file(int fd) {
 
 // What a close reports (a network file system writes back there) comes as well from the close
 // of a second descriptor of the file, which leaves the first one open and the lock held.
-bool release_locked(int fd) {
+bool check_writes(int fd) {
+    const int twin = ::dup(fd);
+    return twin >= 0 && close_file(twin);
+}
+
+bool release_locked(int fd, bool check) {
     std::vector<KeptFile>& locked = keepable();
     auto it = std::find_if(locked.begin(), locked.end(),
                            [fd](const KeptFile& file) { return file.fd == fd; });
     if (it == locked.end()) return close_file(fd);
     KeptFile file = std::move(*it);
     locked.erase(it);
-    const int twin = ::dup(fd);
-    if (twin < 0 || !close_file(twin) || ::flock(fd, LOCK_UN) != 0) {
+    if ((check && !check_writes(fd)) || ::flock(fd, LOCK_UN) != 0) {
         ::close(fd);
         return false;
     }

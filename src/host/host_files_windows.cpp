@@ -346,8 +346,21 @@ bool close_file(int fd) {
     return closed && !fails;
 }
 
-// A file kept open would keep other runs from renaming over it: it is closed.
-bool release_locked(int fd) { return close_file(fd); }
+// A file kept open would keep other runs from renaming over it: it is closed, which checks it.
+bool release_locked(int fd, bool) { return close_file(fd); }
+
+bool check_writes(int fd) {
+    const int twin = ::_dup(fd);
+    return twin >= 0 && close_file(twin);
+}
+
+std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead) {
+    if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
+    auto mine = file_state(fd);
+    auto named = path_state(host_path);
+    if (!mine || !named || !mine->same_file(*named)) return std::nullopt;
+    return mine;
+}
 
 bool truncate_file(int fd, std::int64_t size) {
     if (fault_hits(FaultKind::write)) return false;

@@ -81,9 +81,9 @@ ScanResult scan_piece(std::string& piece, ScanContext& context) {
     return scan_zsend_line(piece, context);
 }
 
-ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context,
-                    ScanProgress* progress) {
-    say(messages::reading_log(log_name));
+namespace {
+
+ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* progress) {
     std::string piece;
     for (long count = 0; count < kMaxLogPieces; ++count) {
         if (log.read_piece(piece, kLogCapacity) != ReadResult::piece) break;
@@ -94,8 +94,19 @@ ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& con
         // A stop signal ends the scan behind the downloads of this line.
         if (host::stop_signal() != 0) return ScanResult::stopped;
     }
-    say("\n\n");
     return ScanResult::finished;
+}
+
+}  // namespace
+
+ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context,
+                    ScanProgress* progress) {
+    say(messages::reading_log(log_name));
+    const ScanResult result = scan_pieces(log, context, progress);
+    // The list of the last download stays locked only as long as the log goes on.
+    let_go_of_list(context.lookup);
+    if (result == ScanResult::finished) say("\n\n");
+    return result;
 }
 
 }  // namespace marvolen

@@ -37,6 +37,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     opened_state_ = other.opened_state_;
     ends_clean_ = other.ends_clean_;
     locked_out_ = other.locked_out_;
+    unchecked_writes_ = other.unchecked_writes_;
     return *this;
 }
 
@@ -62,30 +63,58 @@ bool TextReader::open(std::string_view dos_path, Mode mode,
         if (locked_out_) say_error(messages::list_locked(dos_path, seconds));
         return false;
     }
-    const std::optional<host::FileState> locked = state;
+    if (!settle(state, clean_state)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool TextReader::settle(const host::FileState& locked,
+                        const std::optional<host::FileState>& clean_state) {
     opened_state_ = locked;
+    ends_clean_ = false;
     if (locked == clean_state) {
         ends_clean_ = true;
         return true;
     }
 
     // A DOS editor may have left a Ctrl-Z as the last byte; updating the file drops it.
-    const std::int64_t size = locked->size;
+    const std::int64_t size = locked.size;
     char last = 0;
-    if (size > 0 && host::read_bytes_at(fd_, size - 1, &last, 1) != 1) {
-        close();
-        return false;
-    }
+    if (size > 0 && host::read_bytes_at(fd_, size - 1, &last, 1) != 1) return false;
     if (size == 0 || last != kCtrlZ) {
         ends_clean_ = true;
         return true;
     }
     // What stands before the dropped one is not known: it may be a Ctrl-Z too.
-    if (!host::truncate_file(fd_, size - 1) || !(opened_state_ = host::file_state(fd_))) {
+    return host::truncate_file(fd_, size - 1) && (opened_state_ = host::file_state(fd_));
+}
+
+bool TextReader::take_state_again(const std::optional<host::FileState>& clean_state,
+                                  host::ReadAhead* ahead) {
+    if (fd_ < 0 || mode_ != Mode::update) return false;
+    in_size_ = 0;
+    in_at_ = 0;
+    in_offset_ = 0;
+    at_eof_ = false;
+    failed_ = false;
+    last_end_ = LineEnd::none;
+    copied_piece_.clear();
+    ctrl_z_offset_.reset();
+    std::optional<host::FileState> state = host::locked_state(fd_, host_path_, ahead);
+    if (!state || !settle(*state, clean_state)) {
         close();
         return false;
     }
     return true;
+}
+
+bool TextReader::check_writes() {
+    if (fd_ < 0) return false;
+    if (!unchecked_writes_) return true;
+    unchecked_writes_ = false;
+    return host::check_writes(fd_);
 }
 
 bool TextReader::replace_with(const std::string& copy_host_path) {
@@ -241,6 +270,7 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
     if (end == LineEnd::crlf) bytes += "\r\n";
     if (end == LineEnd::lf) bytes += '\n';
     const std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
+    unchecked_writes_ = true;
     if (!host::write_bytes_at(fd_, at, bytes.data(), bytes.size())) return false;
     opened_state_ = host::file_state(fd_);
     if (!bytes.empty() && bytes.back() == kCtrlZ && opened_state_ &&
@@ -279,8 +309,10 @@ long TextReader::read_raw_at(std::int64_t offset, char* into, std::size_t size) 
 
 bool TextReader::close() {
     if (fd_ < 0) return false;
-    bool ok = mode_ == Mode::update ? host::release_locked(fd_) : host::close_file(fd_);
+    bool ok = mode_ == Mode::update ? host::release_locked(fd_, unchecked_writes_)
+                                    : host::close_file(fd_);
     fd_ = -1;
+    unchecked_writes_ = false;
     return ok;
 }
 

@@ -49,6 +49,12 @@ public:
               const std::optional<host::FileState>& clean_state = std::nullopt,
               host::ReadAhead* ahead = nullptr);
     bool is_open() const { return fd_ >= 0; }
+    // Opened for update and still locked: reads `ahead` and takes the file's state again, as
+    // open does once it has the lock, for the next use of the file; reading starts again from
+    // its first byte. False when the name no longer stands for the file or it cannot be looked
+    // at; the reader is closed then.
+    bool take_state_again(const std::optional<host::FileState>& clean_state,
+                          host::ReadAhead* ahead);
     const std::string& host_path() const { return host_path_; }
     // After a failed open for update: another run held the lock too long.
     bool locked_out() const { return locked_out_; }
@@ -122,11 +128,17 @@ public:
     // Opened for update: writes a piece back at the stream's position, its characters and then
     // the line end it had on disk, in one write.
     bool write_line_as_read(std::string_view piece, LineEnd end);
+    // Opened for update: whether the writes made so far reached the file as far as its close
+    // would tell; the file stays open and locked. close() checks what was written since.
+    bool check_writes();
 
     bool close();
 
 private:
     bool fill();
+    // The file's state once it is locked: a Ctrl-Z as its last byte dropped, unless the file is
+    // in `clean_state`.
+    bool settle(const host::FileState& locked, const std::optional<host::FileState>& clean_state);
     enum class LineWalk { go_on, stop, failed };
     template <class Line, class Refill>
     ReadResult over_lines(std::size_t capacity, long max_pieces, bool to_the_end, Line&& line,
@@ -149,6 +161,7 @@ private:
     std::optional<host::FileState> opened_state_;
     bool ends_clean_ = false;  // the file ends in no Ctrl-Z in opened_state_
     bool locked_out_ = false;
+    bool unchecked_writes_ = false;  // written since the last check_writes
 };
 
 // Both walks go through this: `line(at, length, end, bytes, piece)` gets the first piece of each

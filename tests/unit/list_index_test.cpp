@@ -236,7 +236,9 @@ TEST_F(ListIndexTest, FindsWhatReadingFromTheFirstLineFinds) {
         {
             QuietOutput quiet;
             if (result == FindResult::found) counted = bump_counter(run, format);
-            if (run.list_stream.is_open()) run.list_stream.close();
+            // The list stays locked for the next download now and then, as in a run where
+            // downloads in one list follow each other.
+            if (random() % 2 == 0) let_go_of_list(run);
             // The same download with a lookup that has never seen a list.
             ListLookup fresh;
             build_list_paths(fresh, list_of('B', list).substr(0, 3) + key);
