@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -49,6 +50,8 @@ struct Watch {
     std::uint64_t last_change = 0;  // the number of its last report
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::string real_path;
+    bool quiet = false;  // writes in it go unreported for a while
     // Names in it that lead down to a watched directory: a change of one of them, or of the
     // directory itself, may make a watched path lead elsewhere.
     std::unordered_set<std::string> leading;
@@ -124,11 +127,44 @@ int start_watch(Reports& r, const std::string& directory) {
     Watch& watch = r.watches[wd];
     watch.device = id->first;
     watch.inode = id->second;
+    watch.real_path = real;
+    watch.quiet = false;
     watch.last_change = ++r.last_report;
     return wd;
 }
 
+// The watch of the directory of `file`, when there is one.
+Watch* watch_of_directory(Reports& r, const std::string& file) {
+    if (r.fd < 0) return nullptr;
+    const std::size_t slash = file.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : file.substr(0, slash);
+    auto path = r.by_path.find(directory);
+    if (path == r.by_path.end() || path->second.wd < 0) return nullptr;
+    auto watch = r.watches.find(path->second.wd);
+    return watch == r.watches.end() ? nullptr : &watch->second;
+}
+
 }  // namespace
+
+void quiet_write_reports(const std::string& file) {
+    Reports& r = reports();
+    Watch* watch = watch_of_directory(r, file);
+    if (watch == nullptr || watch->quiet) return;
+    // The mask replaces the one set before; what a watch above asks for is all in it but this.
+    if (::inotify_add_watch(r.fd, watch->real_path.c_str(), kInDirectory & ~IN_MODIFY) < 0) return;
+    watch->quiet = true;
+}
+
+void resume_write_reports(const std::string& file) {
+    Reports& r = reports();
+    Watch* watch = watch_of_directory(r, file);
+    if (watch == nullptr || !watch->quiet) return;
+    watch->quiet = false;
+    // Should the watch not take the mask, nothing is reported there again; the directory then
+    // counts as changed at every look, which is only slower.
+    if (::inotify_add_watch(r.fd, watch->real_path.c_str(), kInDirectory) < 0) watch->quiet = true;
+    watch->last_change = ++r.last_report;
+}
 
 std::optional<std::uint64_t> change_count(const std::string& directory) {
     Reports& r = reports();
@@ -151,7 +187,7 @@ std::optional<std::uint64_t> change_count(const std::string& directory) {
     path.checked_at = r.last_above;
     if (path.wd < 0) return std::nullopt;
     auto watch = r.watches.find(path.wd);
-    if (watch == r.watches.end()) return std::nullopt;
+    if (watch == r.watches.end() || watch->second.quiet) return std::nullopt;
     return std::max(watch->second.last_change, r.last_above);
 }
 
@@ -190,6 +226,8 @@ namespace marvolen::host {
 
 std::optional<std::uint64_t> change_count(const std::string&) { return std::nullopt; }
 void take_change_reports() {}
+void quiet_write_reports(const std::string&) {}
+void resume_write_reports(const std::string&) {}
 
 }  // namespace marvolen::host
 

@@ -21,4 +21,12 @@ std::optional<std::uint64_t> change_count(const std::string& directory);
 // every change made before this call.
 void take_change_reports();
 
+// The run writes again and again to the file at `file` (a host path), which it holds locked and
+// whose state it checks itself before each write: a report of every such write would cost the
+// write as much again, and tell the run nothing. Until resume_write_reports, writes in that
+// file's directory go unreported there, and change_count gives nothing for it.
+void quiet_write_reports(const std::string& file);
+// Writes in the file's directory are reported again; the directory counts as changed.
+void resume_write_reports(const std::string& file);
+
 }  // namespace marvolen::host

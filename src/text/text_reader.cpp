@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/change_reports.h"
 #include "host/console.h"
 #include "host/faults.h"
 #include "text/messages.h"
@@ -38,6 +39,8 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     ends_clean_ = other.ends_clean_;
     locked_out_ = other.locked_out_;
     unchecked_writes_ = other.unchecked_writes_;
+    writes_ = other.writes_;
+    reports_quiet_ = std::exchange(other.reports_quiet_, false);
     return *this;
 }
 
@@ -121,7 +124,14 @@ bool TextReader::replace_with(const std::string& copy_host_path) {
     if (fd_ < 0) return false;
     const bool replaced = host::replace_locked(copy_host_path, host_path_, fd_);
     fd_ = -1;
+    resume_reports();
     return replaced;
+}
+
+void TextReader::resume_reports() {
+    if (!reports_quiet_) return;
+    reports_quiet_ = false;
+    host::resume_write_reports(host_path_);
 }
 
 bool TextReader::unchanged() const {
@@ -271,6 +281,12 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
     if (end == LineEnd::lf) bytes += '\n';
     const std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
     unchecked_writes_ = true;
+    // A file written again while it stays open is counted in one download after the other: its
+    // directory's reports of those writes are not wanted (the state is checked before each).
+    if (++writes_ == 2 && !reports_quiet_) {
+        host::quiet_write_reports(host_path_);
+        reports_quiet_ = true;
+    }
     if (!host::write_bytes_at(fd_, at, bytes.data(), bytes.size())) return false;
     opened_state_ = host::file_state(fd_);
     if (!bytes.empty() && bytes.back() == kCtrlZ && opened_state_ &&
@@ -313,6 +329,7 @@ bool TextReader::close() {
                                     : host::close_file(fd_);
     fd_ = -1;
     unchecked_writes_ = false;
+    resume_reports();
     return ok;
 }
 

@@ -139,6 +139,7 @@ private:
     // The file's state once it is locked: a Ctrl-Z as its last byte dropped, unless the file is
     // in `clean_state`.
     bool settle(const host::FileState& locked, const std::optional<host::FileState>& clean_state);
+    void resume_reports();
     enum class LineWalk { go_on, stop, failed };
     template <class Line, class Refill>
     ReadResult over_lines(std::size_t capacity, long max_pieces, bool to_the_end, Line&& line,
@@ -162,6 +163,8 @@ private:
     bool ends_clean_ = false;  // the file ends in no Ctrl-Z in opened_state_
     bool locked_out_ = false;
     bool unchecked_writes_ = false;  // written since the last check_writes
+    int writes_ = 0;                 // since the file was opened
+    bool reports_quiet_ = false;     // the host reports no writes in its directory meanwhile
 };
 
 // Both walks go through this: `line(at, length, end, bytes, piece)` gets the first piece of each

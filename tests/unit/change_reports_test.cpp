@@ -1,0 +1,59 @@
+// The host's reports of changed directories, and the pause a run makes in the reports of its own
+// writes to a list it holds.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "host/change_reports.h"
+#include "scratch_dir.h"
+
+namespace marvolen {
+namespace {
+
+class ChangeReportsTest : public testing_support::ScratchTest {
+protected:
+    void write_into(const std::string& file) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+    }
+    std::optional<std::uint64_t> count_now(const std::string& directory) {
+        host::take_change_reports();
+        return host::change_count(directory);
+    }
+};
+
+// While quiet, the directory has no count (whoever asks must look); once reports resume, it
+// counts as changed, the quiet writes left nothing to take in, and later writes are reported.
+TEST_F(ChangeReportsTest, WritesGoUnreportedOnlyWhileQuiet) {
+    put("AREA/FILES.BBS", "ONE.ZIP  een\r\n");
+    const std::string directory = root().string() + "/AREA";
+    const std::string list = directory + "/FILES.BBS";
+    if (!host::change_count(directory)) GTEST_SKIP() << "no change reports on this host";
+
+    const std::optional<std::uint64_t> before = count_now(directory);
+    write_into(list);
+    const std::optional<std::uint64_t> written = count_now(directory);
+    EXPECT_NE(written, before) << "a write is reported";
+
+    host::quiet_write_reports(list);
+    EXPECT_FALSE(host::change_count(directory));
+    write_into(list);
+    EXPECT_FALSE(count_now(directory));
+
+    host::resume_write_reports(list);
+    const std::optional<std::uint64_t> resumed = host::change_count(directory);
+    ASSERT_TRUE(resumed);
+    EXPECT_NE(resumed, written) << "the quiet time counts as a change";
+    EXPECT_EQ(count_now(directory), resumed) << "the quiet write was reported after all";
+    write_into(list);
+    EXPECT_NE(count_now(directory), resumed) << "writes are reported again";
+}
+
+}  // namespace
+}  // namespace marvolen
