@@ -45,4 +45,8 @@ struct FieldPlace {
 };
 FieldPlace field_place_of(std::string_view text, std::size_t name_length);
 
+// The field place of an entry line (`text` without its "\n"), its name found on the way;
+// nothing for a continuation line or an empty one. The bulk rules ask it of every line.
+std::optional<FieldPlace> entry_field_place(std::string_view text);
+
 }  // namespace marvolen

@@ -209,6 +209,23 @@ std::size_t name_length(std::string_view text) {
     return at;
 }
 
+GapBits gap_bits16(const char* at) {
+#if defined(__SSE2__)
+    if (g_level >= ScanLevel::sse2) {
+        __m128i bytes = load16(at);
+        const unsigned blanks = mask_of(bytes, ' ');
+        return {blanks | mask_of(bytes, '\t') | mask_of(bytes, '\r') | mask_of(bytes, '\n'), blanks};
+    }
+#endif
+    GapBits bits{0, 0};
+    for (unsigned i = 0; i < 16; ++i) {
+        const char c = at[i];
+        if (c == ' ') bits.blanks |= 1u << i;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') bits.gaps |= 1u << i;
+    }
+    return bits;
+}
+
 const char* find_line_ends(const char* from, const char* to, std::uint32_t* offsets,
                            std::size_t room, std::size_t& found) {
 #if defined(MARVOLEN_AVX2)

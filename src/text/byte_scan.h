@@ -30,6 +30,15 @@ const char* find_line_break(const char* from, const char* to);
 // Where a name ends in `text`: the offset of its first space, tab, CR or LF, or its size.
 std::size_t name_length(std::string_view text);
 
+// Of the sixteen bytes at `at`: bit i of `gaps` is set where byte i ends a name (space, tab,
+// CR or LF), bit i of `blanks` where it is a space. For the start of a line, where one look
+// tells where its first word ends and what stands behind it.
+struct GapBits {
+    std::uint32_t gaps;
+    std::uint32_t blanks;
+};
+GapBits gap_bits16(const char* at);
+
 // Room that find_line_ends needs at least: one block's worth of offsets.
 inline constexpr std::size_t kLineEndBlock = 64;
 

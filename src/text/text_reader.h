@@ -200,7 +200,8 @@ ReadResult TextReader::over_lines(std::size_t capacity, long max_pieces, bool to
                               : line(in_at_, limit, LineEnd::none, limit, piece);
                     if (walk != LineWalk::go_on) return outcome(walk);
                 }
-                piece += static_cast<long>(length / limit) + 1;
+                // Nearly every line is one piece: no division for those.
+                piece += length < limit ? 1 : static_cast<long>(length / limit) + 1;
             }
             in_at_ = end_at + 1;
             if (piece >= max_pieces && !to_the_end) return ReadResult::end;
