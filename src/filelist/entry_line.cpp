@@ -1,7 +1,5 @@
 #include "filelist/entry_line.h"
 
-#include <bit>
-
 #include "text/byte_scan.h"
 
 namespace marvolen {
@@ -45,23 +43,6 @@ FieldPlace field_place_of(std::string_view text, std::size_t name_length) {
     std::size_t at = name_length;
     while (at < text.size() && is_gap(text[at])) ++at;
     return {at, false};
-}
-
-// Most entry lines hold name, padding and the field place within their first sixteen bytes:
-// one look at those bytes gives all three, without a branch on the length of the name.
-std::optional<FieldPlace> entry_field_place(std::string_view text) {
-    if (text.empty() || text.front() == ' ' || text.front() == '\t') return std::nullopt;
-    static_assert(kNameColumn < 16);
-    if (text.size() < 16) return field_place_of(text, name_length(text));
-    const GapBits bits = gap_bits16(text.data());
-    const auto name = static_cast<std::size_t>(std::countr_zero(bits.gaps));
-    if (name >= kNameColumn) return field_place_of(text, name_length(text));
-    const std::uint32_t behind_name = ~((1u << name) - 1);
-    if ((behind_name & ((1u << kNameColumn) - 1) & ~bits.blanks) == 0)
-        return FieldPlace{kNameColumn, true};
-    const std::uint32_t words_behind = behind_name & ~bits.gaps & 0xffffu;
-    if (words_behind != 0) return FieldPlace{static_cast<std::size_t>(std::countr_zero(words_behind)), false};
-    return field_place_of(text, name);
 }
 
 }  // namespace marvolen

@@ -25,7 +25,14 @@ ScanLevel detect_level() {
 }
 
 const ScanLevel kBestLevel = detect_level();
-ScanLevel g_level = kBestLevel;
+
+}  // namespace
+
+ScanLevel scan_detail::level = kBestLevel;
+
+namespace {
+
+ScanLevel& g_level = scan_detail::level;
 
 // The byte scans below read sixteen bytes at a time where the processor has the instructions
 // for it (every x86-64 has); elsewhere they go byte by byte, with the same results.
@@ -219,14 +226,7 @@ std::size_t name_length(std::string_view text) {
     return at;
 }
 
-GapBits gap_bits16(const char* at) {
-#if defined(__SSE2__)
-    if (g_level >= ScanLevel::sse2) {
-        __m128i bytes = load16(at);
-        const unsigned blanks = mask_of(bytes, ' ');
-        return {blanks | mask_of(bytes, '\t') | mask_of(bytes, '\r') | mask_of(bytes, '\n'), blanks};
-    }
-#endif
+GapBits gap_bits16_scalar(const char* at) {
     GapBits bits{0, 0};
     for (unsigned i = 0; i < 16; ++i) {
         const char c = at[i];
