@@ -35,13 +35,12 @@ bool copy_behind_text(TextReader& list, CopyWriter& copy);
 template <class EditFor>
 CopyStatus copy_list(TextReader& list, CopyWriter& copy, EditFor&& edit_for) {
     bool changed = false;
-    // An edit as write_edited makes it, on the bytes as they stand on disk.
-    auto edit = [&](std::string_view line, LineEnd end, std::int64_t offset,
-                    long number) -> std::optional<TextReader::Splice> {
+    // An edit as write_edited makes it, on the bytes as they stand on disk. The edit is the
+    // splice, where edit_for put it.
+    auto edit = [&](std::string_view line, LineEnd end, std::int64_t offset, long number) {
         std::optional<LineEdit> edit = edit_for(PieceInList{line, end, offset, number, true});
-        if (!edit) return std::nullopt;
-        changed = true;
-        return TextReader::Splice{edit->at, edit->remove, edit->insert, edit->add_line_end};
+        changed |= edit.has_value();
+        return edit;
     };
     auto as_it_stands = [&](std::string_view bytes) { return copy.write_unbroken(bytes); };
     if (list.copy_lines(kListCapacity, kMaxListLines, edit, as_it_stands) == ReadResult::failed)

@@ -94,7 +94,8 @@ public:
     // Goes over the text from the reader's position (the start of a line) for a copy of it:
     // `edit(piece, end, offset, number)` gets each piece that begins a line among the first
     // `max_pieces`, as read_piece_view gives it, and gives the splice for it, or nothing to leave
-    // it as it stands. `copy(bytes)` gets the copy's bytes in order, in runs as long as the buffer
+    // it as it stands: an optional Splice, or of any type with the same members, used where the
+    // edit put it (copying a splice just written reads it back before it is stored). `copy(bytes)` gets the copy's bytes in order, in runs as long as the buffer
     // holds: the text as it stands on disk, and the splices; it returns false when it could not
     // write them. Ends with the text (at a Ctrl-Z, as reading does): end, or failed when a read
     // or `copy` failed.
@@ -273,7 +274,7 @@ ReadResult TextReader::copy_lines(std::size_t capacity, long max_pieces, Edit&& 
         char* text = in_.get() + at;
         const std::int64_t offset = in_offset_ + static_cast<std::int64_t>(at);
         if (end == LineEnd::crlf) text[length] = '\n';
-        const std::optional<Splice> splice =
+        const auto splice =
             edit(std::string_view(text, length + (end == LineEnd::none ? 0 : 1)), end, offset, piece);
         if (end == LineEnd::crlf) text[length] = '\r';
         if (!splice) return LineWalk::go_on;
