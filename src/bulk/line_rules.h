@@ -53,7 +53,7 @@ struct ColumnLook {
     bool digits;     // and behind it as many digits as a field has
 };
 
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+inline unsigned digit_bit(char c) { return static_cast<unsigned char>(c - '0') < 10 ? 1u : 0u; }
 
 inline ColumnLook look_at_column(std::string_view text, const CounterFormat& format) {
     const char first = text[0];
@@ -66,9 +66,9 @@ inline ColumnLook look_at_column(std::string_view text, const CounterFormat& for
     const bool padded = !continues & (first != '\r') & (gaps == blanks) & (blanks != 0) &
                         ((blanks + (blanks & (0u - blanks))) == 0x1000u);
     const char* field = text.data() + kNameColumn;
-    const bool digits =
-        is_digit(field[1]) & is_digit(field[2]) & ((format.digits == 2) | is_digit(field[3]));
-    return {continues, padded, field[0] == format.opener, digits};
+    const unsigned digits = digit_bit(field[1]) & digit_bit(field[2]) &
+                            (format.digits == 2 ? 1u : digit_bit(field[3]));
+    return {continues, padded, field[0] == format.opener, digits != 0};
 }
 
 inline TextReader::Look short_line_look(std::string_view text) {
