@@ -9,6 +9,7 @@
 // description, the description, then the file list text, cut into pieces of at most 511
 // characters as a list is read.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -237,6 +238,27 @@ void check_compose_entry(std::string_view line, const CounterFormat& s) {
     FUZZ_CHECK(next == (s.digits == 3 ? "002" : "02"));
 }
 
+// The quick looks of the copies answer as the rules do: a line that stays gets no edit from
+// the rule, one that takes the common splice gets exactly that edit. A look sees only lines
+// that end, without their line end.
+void check_look(TextReader::Look look, const std::optional<LineEdit>& edit,
+                const TextReader::Splice& common) {
+    if (look == TextReader::Look::stays) FUZZ_CHECK(!edit);
+    if (look != TextReader::Look::takes_splice) return;
+    FUZZ_CHECK(edit && edit->at == common.at && edit->remove == common.remove &&
+               edit->insert == common.insert && edit->add_line_end == common.add_line_end);
+}
+
+void check_quick_looks(std::string_view line, const CounterFormat& s) {
+    const Piece piece = piece_of(line);
+    if (!piece.ends_line) return;
+    std::string scratch;
+    check_look(zero_counter_look(piece.text, s), zero_counter_edit(line, s, scratch),
+               zero_counter_splice(s));
+    check_look(strip_counter_look(piece.text, s), strip_counter_edit(line, s, scratch),
+               strip_counter_splice(s));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -246,6 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_add_zero_counter(line, format);
         check_strip_counter_field(line, format);
         check_compose_entry(line, format);
+        check_quick_looks(line, format);
     }
     return 0;
 }

@@ -30,18 +30,44 @@ std::optional<ListPaths> build_area_paths(std::string_view area_line) {
 namespace {
 
 // Only a piece that begins a line goes through the rule, and only within the first pieces;
-// everything else is copied as it stands, so no line is cut or lost.
-CopyStatus copy_through_rule(TextReader& list, CopyWriter& copy, EditRule rule,
-                             const CounterFormat& format) {
+// everything else is copied as it stands, so no line is cut or lost. The lines that the rule's
+// quick look sorts out do not go to the rule.
+template <class Quick>
+CopyStatus copy_through(TextReader& list, CopyWriter& copy, EditRule rule,
+                        const CounterFormat& format, Quick& quick) {
     std::string scratch;
-    return copy_list(list, copy, [&](const PieceInList& piece) -> std::optional<LineEdit> {
+    auto edit_for = [&](const PieceInList& piece) -> std::optional<LineEdit> {
         if (!piece.starts_line || piece.number >= kMaxListLines) return std::nullopt;
         // A line that begins with a blank or a tab, or an empty one, names no file: no rule
         // changes it. Most lines of a list that are no entry are such lines.
         const char first = piece.text.front();
         if (first == ' ' || first == '\t' || first == '\n') return std::nullopt;
         return rule(piece.text, format, scratch);
-    });
+    };
+    return copy_list(list, copy, edit_for, quick);
+}
+
+template <class LookAt>
+TextReader::QuickLook<LookAt> quick_look(LookAt look, const TextReader::Splice& common) {
+    return {look, common, 0};
+}
+
+CopyStatus copy_through_rule(TextReader& list, CopyWriter& copy, EditRule rule,
+                             const CounterFormat& format) {
+    if (rule == zero_counter_edit) {
+        auto quick = quick_look(
+            [&](std::string_view text) { return zero_counter_look(text, format); },
+            zero_counter_splice(format));
+        return copy_through(list, copy, rule, format, quick);
+    }
+    if (rule == strip_counter_edit) {
+        auto quick = quick_look(
+            [&](std::string_view text) { return strip_counter_look(text, format); },
+            strip_counter_splice(format));
+        return copy_through(list, copy, rule, format, quick);
+    }
+    TextReader::NoQuickLook none;
+    return copy_through(list, copy, rule, format, none);
 }
 
 }  // namespace

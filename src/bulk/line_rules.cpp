@@ -7,13 +7,6 @@
 namespace marvolen {
 namespace {
 
-// The field place of an entry line; nothing for a continuation line or an empty one.
-std::optional<FieldPlace> entry_field_place(std::string_view text) {
-    auto name = entry_name(text);
-    if (!name) return std::nullopt;
-    return field_place_of(text, name->size());
-}
-
 void apply_rule(EditRule rule, std::string_view line, const CounterFormat& format,
                 std::string& out) {
     std::string scratch;

@@ -1,12 +1,17 @@
 // The line rules of the bulk modes: what each file list line becomes in the copy.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "filelist/counter_format.h"
+#include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
+#include "text/byte_scan.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 
@@ -23,6 +28,86 @@ std::optional<LineEdit> zero_counter_edit(std::string_view line, const CounterFo
 // `strip`: the counter field out of every entry that has one at its place.
 std::optional<LineEdit> strip_counter_edit(std::string_view line, const CounterFormat& format,
                                            std::string& scratch);
+
+// Quick looks at a line (its characters without the line end) for the copies of the bulk modes
+// (see TextReader::copy_lines). Without a branch on the line's shape they sort the common ones:
+// a continuation line and an empty one stay; an entry whose name is padded to the name column
+// stays or takes the rule's edit at the column, by what stands there. Any other line is for
+// the rule to decide. Each look answers as its rule would, and the common edit of a look is
+// the one its rule makes at the column.
+TextReader::Look zero_counter_look(std::string_view text, const CounterFormat& format);
+TextReader::Look strip_counter_look(std::string_view text, const CounterFormat& format);
+TextReader::Splice zero_counter_splice(const CounterFormat& format);
+TextReader::Splice strip_counter_splice(const CounterFormat& format);
+
+namespace line_rules_detail {
+
+// Enough for the opener and three digits behind the name column.
+inline constexpr std::size_t kLookLength = kNameColumn + 4;
+
+// What the first kLookLength characters of an entry line show.
+struct ColumnLook {
+    bool continues;  // a continuation line
+    bool padded;     // a name of 1 to 12 characters, padded with blanks to the name column
+    bool opener;     // the opener at the column
+    bool digits;     // and behind it as many digits as a field has
+};
+
+inline unsigned digit_bit(char c) { return static_cast<unsigned char>(c - '0') < 10 ? 1u : 0u; }
+
+inline ColumnLook look_at_column(std::string_view text, const CounterFormat& format) {
+    const char first = text[0];
+    const bool continues = (first == ' ') | (first == '\t');
+    // Columns 2 to 13 (bits 0 to 11): a run of blanks up to the column and nothing else there
+    // that ends a name makes a padded name. The first character is a name's, not a gap.
+    const GapBits bits = gap_bits16(text.data() + 1);
+    const std::uint32_t gaps = bits.gaps & 0xfffu;
+    const std::uint32_t blanks = bits.blanks & 0xfffu;
+    const bool padded = !continues & (first != '\r') & (gaps == blanks) & (blanks != 0) &
+                        ((blanks + (blanks & (0u - blanks))) == 0x1000u);
+    const char* field = text.data() + kNameColumn;
+    const unsigned digits = digit_bit(field[1]) & digit_bit(field[2]) &
+                            (format.digits == 2 ? 1u : digit_bit(field[3]));
+    return {continues, padded, field[0] == format.opener, digits != 0};
+}
+
+inline TextReader::Look short_line_look(std::string_view text) {
+    const bool stays = text.empty() || text.front() == ' ' || text.front() == '\t';
+    return stays ? TextReader::Look::stays : TextReader::Look::ask;
+}
+
+// stays and takes are never both true.
+inline TextReader::Look look_of(bool stays, bool takes) {
+    return static_cast<TextReader::Look>(2 - 2 * static_cast<int>(stays) - static_cast<int>(takes));
+}
+
+}  // namespace line_rules_detail
+
+// `all`: a field of digits at the column stays, no opener there takes the zero counter.
+inline TextReader::Look zero_counter_look(std::string_view text, const CounterFormat& format) {
+    using namespace line_rules_detail;
+    if (text.size() < kLookLength) return short_line_look(text);
+    const ColumnLook at = look_at_column(text, format);
+    return look_of(at.continues | (at.padded & at.opener & at.digits), at.padded & !at.opener);
+}
+
+// `strip`: no opener at the column stays, a whole field of digits there is taken out.
+inline TextReader::Look strip_counter_look(std::string_view text, const CounterFormat& format) {
+    using namespace line_rules_detail;
+    if (text.size() < kLookLength) return short_line_look(text);
+    const ColumnLook at = look_at_column(text, format);
+    const bool whole = text.size() - kNameColumn >= format.width();
+    return look_of(at.continues | (at.padded & !at.opener),
+                   at.padded & at.opener & at.digits & whole);
+}
+
+inline TextReader::Splice zero_counter_splice(const CounterFormat& format) {
+    return {kNameColumn, 0, format.zero_counter, false};
+}
+
+inline TextReader::Splice strip_counter_splice(const CounterFormat& format) {
+    return {kNameColumn, format.width(), {}, false};
+}
 
 // The same rules giving the text that takes the place of `line`.
 using LineRule = void (*)(std::string_view line, const CounterFormat& format, std::string& out);

@@ -4,9 +4,13 @@
 // name is padded to it, else right after the name and its blanks.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "text/byte_scan.h"
 
 namespace marvolen {
 
@@ -44,5 +48,24 @@ struct FieldPlace {
     bool padded = false;
 };
 FieldPlace field_place_of(std::string_view text, std::size_t name_length);
+
+// The field place of an entry line (`text` without its "\n"), its name found on the way;
+// nothing for a continuation line or an empty one. The bulk rules ask it of nearly every line:
+// most entry lines hold name, padding and the field place within their first sixteen bytes,
+// and one look at those bytes gives all three, without a branch on the length of the name.
+inline std::optional<FieldPlace> entry_field_place(std::string_view text) {
+    if (text.empty() || text.front() == ' ' || text.front() == '\t') return std::nullopt;
+    static_assert(kNameColumn < 16);
+    if (text.size() < 16) return field_place_of(text, name_length(text));
+    const GapBits bits = gap_bits16(text.data());
+    const auto name = static_cast<std::size_t>(std::countr_zero(bits.gaps));
+    if (name >= kNameColumn) return field_place_of(text, name_length(text));
+    const std::uint32_t behind_name = ~((1u << name) - 1);
+    if ((behind_name & ((1u << kNameColumn) - 1) & ~bits.blanks) == 0)
+        return FieldPlace{kNameColumn, true};
+    const std::uint32_t words_behind = behind_name & ~bits.gaps & 0xffffu;
+    if (words_behind == 0) return field_place_of(text, name);
+    return FieldPlace{static_cast<std::size_t>(std::countr_zero(words_behind)), false};
+}
 
 }  // namespace marvolen

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
@@ -32,22 +33,31 @@ bool copy_behind_text(TextReader& list, CopyWriter& copy);
 // first pieces through `edit_for`, which gives the edit for it or nothing to copy it as it
 // stands. Every other byte is copied as it stands, in runs of many lines; an edited line comes
 // out as write_edited would write it.
-template <class EditFor>
-CopyStatus copy_list(TextReader& list, CopyWriter& copy, EditFor&& edit_for) {
+// `quick`, when given, is a quick look of TextReader::copy_lines: it sorts out, ahead of
+// `edit_for`, the lines that stay as they are and those that take its common edit.
+template <class EditFor, class Quick>
+CopyStatus copy_list(TextReader& list, CopyWriter& copy, EditFor&& edit_for, Quick& quick) {
     bool changed = false;
-    // An edit as write_edited makes it, on the bytes as they stand on disk.
-    auto edit = [&](std::string_view line, LineEnd end, std::int64_t offset,
-                    long number) -> std::optional<TextReader::Splice> {
+    // An edit as write_edited makes it, on the bytes as they stand on disk. The edit is the
+    // splice, where edit_for put it.
+    auto edit = [&](std::string_view line, LineEnd end, std::int64_t offset, long number) {
         std::optional<LineEdit> edit = edit_for(PieceInList{line, end, offset, number, true});
-        if (!edit) return std::nullopt;
-        changed = true;
-        return TextReader::Splice{edit->at, edit->remove, edit->insert, edit->add_line_end};
+        changed |= edit.has_value();
+        return edit;
     };
     auto as_it_stands = [&](std::string_view bytes) { return copy.write_unbroken(bytes); };
-    if (list.copy_lines(kListCapacity, kMaxListLines, edit, as_it_stands) == ReadResult::failed)
+    if (list.copy_lines(kListCapacity, kMaxListLines, edit, as_it_stands, quick) ==
+        ReadResult::failed)
         return CopyStatus::failed;
+    if constexpr (!std::is_same_v<Quick, TextReader::NoQuickLook>) changed |= quick.spliced > 0;
     if (!copy_behind_text(list, copy)) return CopyStatus::failed;
     return changed ? CopyStatus::changed : CopyStatus::unchanged;
+}
+
+template <class EditFor>
+CopyStatus copy_list(TextReader& list, CopyWriter& copy, EditFor&& edit_for) {
+    TextReader::NoQuickLook none;
+    return copy_list(list, copy, edit_for, none);
 }
 
 }  // namespace marvolen

@@ -25,7 +25,14 @@ ScanLevel detect_level() {
 }
 
 const ScanLevel kBestLevel = detect_level();
-ScanLevel g_level = kBestLevel;
+
+}  // namespace
+
+ScanLevel scan_detail::level = kBestLevel;
+
+namespace {
+
+ScanLevel& g_level = scan_detail::level;
 
 // The byte scans below read sixteen bytes at a time where the processor has the instructions
 // for it (every x86-64 has); elsewhere they go byte by byte, with the same results.
@@ -84,11 +91,21 @@ __attribute__((target("avx2"))) const char* find_line_break_avx2(const char* fro
 #endif
 
 // The offsets of the line ends of one 64-byte block (bit i of `ends` for the block's byte i) go
-// behind the ones found.
+// behind the ones found; the caller leaves room for 64. A block of a list holds one or two line
+// ends as a rule, a varying number that a loop over them would mispredict at nearly every
+// block: four offsets are written whatever the count (those past it are garbage, overwritten
+// by the next block's), and only a block with more goes on in a loop.
 inline void put_line_ends(std::uint64_t ends, std::uint32_t base, std::uint32_t* offsets,
                           std::size_t& found) {
-    for (; ends != 0; ends &= ends - 1)
-        offsets[found++] = base + static_cast<std::uint32_t>(std::countr_zero(ends));
+    const auto count = static_cast<std::size_t>(std::popcount(ends));
+    std::uint32_t* at = offsets + found;
+    for (int i = 0; i < 4; ++i) {
+        at[i] = base + static_cast<std::uint32_t>(std::countr_zero(ends));
+        ends &= ends - 1;
+    }
+    for (std::size_t i = 4; ends != 0; ++i, ends &= ends - 1)
+        at[i] = base + static_cast<std::uint32_t>(std::countr_zero(ends));
+    found += count;
 }
 
 // Byte by byte, for the tail behind the last whole block; the caller leaves room for it.
@@ -207,6 +224,16 @@ std::size_t name_length(std::string_view text) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
     }
     return at;
+}
+
+GapBits gap_bits16_scalar(const char* at) {
+    GapBits bits{0, 0};
+    for (unsigned i = 0; i < 16; ++i) {
+        const char c = at[i];
+        if (c == ' ') bits.blanks |= 1u << i;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') bits.gaps |= 1u << i;
+    }
+    return bits;
 }
 
 const char* find_line_ends(const char* from, const char* to, std::uint32_t* offsets,

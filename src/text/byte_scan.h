@@ -8,11 +8,20 @@
 #include <cstdint>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace marvolen {
 
 inline constexpr char kCtrlZ = 26;
 
 enum class ScanLevel { scalar, sse2, avx2, avx512 };
+
+namespace scan_detail {
+// The level in use, for the scans that are inlined where they are used.
+extern ScanLevel level;
+}  // namespace scan_detail
 
 // The highest level this processor runs.
 ScanLevel best_scan_level();
@@ -29,6 +38,29 @@ const char* find_line_break(const char* from, const char* to);
 
 // Where a name ends in `text`: the offset of its first space, tab, CR or LF, or its size.
 std::size_t name_length(std::string_view text);
+
+// Of the sixteen bytes at `at`: bit i of `gaps` is set where byte i ends a name (space, tab,
+// CR or LF), bit i of `blanks` where it is a space. For the start of a line, where one look
+// tells where its first word ends and what stands behind it.
+struct GapBits {
+    std::uint32_t gaps;
+    std::uint32_t blanks;
+};
+GapBits gap_bits16_scalar(const char* at);
+// Inline, as the bulk rules take it for nearly every line.
+inline GapBits gap_bits16(const char* at) {
+#if defined(__SSE2__)
+    if (scan_detail::level >= ScanLevel::sse2) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        auto mask = [&](char c) {
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+        };
+        const std::uint32_t blanks = mask(' ');
+        return {blanks | mask('\t') | mask('\r') | mask('\n'), blanks};
+    }
+#endif
+    return gap_bits16_scalar(at);
+}
 
 // Room that find_line_ends needs at least: one block's worth of offsets.
 inline constexpr std::size_t kLineEndBlock = 64;

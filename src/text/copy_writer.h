@@ -33,7 +33,15 @@ public:
     // Writes `text` as it stands: no line end in it is translated.
     bool write_unbroken(std::string_view text) {
         if (!buffers(text.size())) return write_unbroken_slowly(text);
-        if (!text.empty()) std::memcpy(out_.get() + out_size_, text.data(), text.size());
+        char* at = out_.get() + out_size_;
+        if (text.size() >= 4 && text.size() <= 8) {
+            // A counter field, as the bulk copies put in at every other line: two moves of
+            // four bytes that overlap, rather than a call.
+            std::memcpy(at, text.data(), 4);
+            std::memcpy(at + text.size() - 4, text.data() + text.size() - 4, 4);
+        } else if (!text.empty()) {
+            std::memcpy(at, text.data(), text.size());
+        }
         out_size_ += text.size();
         return out_size_ < kWriteChunk || flush_whole_chunks();
     }

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "host/host_files.h"
 #include "text/byte_scan.h"
@@ -102,12 +104,38 @@ public:
     // Goes over the text from the reader's position (the start of a line) for a copy of it:
     // `edit(piece, end, offset, number)` gets each piece that begins a line among the first
     // `max_pieces`, as read_piece_view gives it, and gives the splice for it, or nothing to leave
-    // it as it stands. `copy(bytes)` gets the copy's bytes in order, in runs as long as the buffer
+    // it as it stands: an optional Splice, or of any type with the same members, which is used
+    // where `edit` put it (a copy of what was just written would read it back before it is
+    // stored). `copy(bytes)` gets the copy's bytes in order, in runs as long as the buffer
     // holds: the text as it stands on disk, and the splices; it returns false when it could not
     // write them. Ends with the text (at a Ctrl-Z, as reading does): end, or failed when a read
     // or `copy` failed.
     template <class Edit, class Copy>
-    ReadResult copy_lines(std::size_t capacity, long max_pieces, Edit&& edit, Copy&& copy);
+    ReadResult copy_lines(std::size_t capacity, long max_pieces, Edit&& edit, Copy&& copy) {
+        NoQuickLook none;
+        return copy_lines(capacity, max_pieces, edit, copy, none);
+    }
+
+    // What a quick look makes of a line: it stays as it stands, it takes the common splice, or
+    // it goes to `edit`.
+    enum class Look : std::uint8_t { stays, takes_splice, ask };
+    // A quick look for copy_lines: `look(text)` gets the characters of a line that the buffer
+    // holds whole, one piece long, without its line end. It says `stays` only for a line that
+    // `edit` would leave as it stands, and `takes_splice` only for one that `edit` would give
+    // `common` (which adds no line end); neither line goes to `edit`. Every line of a block is
+    // looked at in one pass before any is copied, so that a look without branches sorts most
+    // lines without the mispredicted branch that asking `edit` line by line costs where lines
+    // of both kinds alternate. `spliced` counts the lines that took the common splice.
+    template <class LookAt>
+    struct QuickLook {
+        LookAt look;
+        Splice common;
+        long spliced = 0;
+    };
+    struct NoQuickLook {};
+    template <class Edit, class Copy, class Quick>
+    ReadResult copy_lines(std::size_t capacity, long max_pieces, Edit&& edit, Copy&& copy,
+                          Quick& quick);
 
     // The byte offset on disk where the next piece begins.
     std::optional<std::int64_t> tell();
@@ -141,9 +169,9 @@ private:
     bool settle(const host::FileState& locked, const std::optional<host::FileState>& clean_state);
     void resume_reports();
     enum class LineWalk { go_on, stop, failed };
-    template <class Line, class Refill>
+    template <class Line, class Refill, class Quick, class Common>
     ReadResult over_lines(std::size_t capacity, long max_pieces, bool to_the_end, Line&& line,
-                          Refill&& before_refill);
+                          Refill&& before_refill, Quick& quick, Common&& common);
 
     int fd_ = -1;
     Mode mode_ = Mode::read;
@@ -171,17 +199,35 @@ private:
 // line among the first `max_pieces` (buffer index, characters, line end, bytes on disk, number)
 // and says whether to go on; `before_refill()` comes before the bytes ahead of in_at_ are let
 // go. Line ends are found a block at a time; a line that the buffer does not hold whole is
-// followed to its end by its length alone.
-template <class Line, class Refill>
+// followed to its end by its length alone. With a quick look (see copy_lines), a line that stays
+// is passed over, and `common(at)` takes the place of `line` for one that takes the common
+// splice: both are one piece.
+template <class Line, class Refill, class Quick, class Common>
 ReadResult TextReader::over_lines(std::size_t capacity, long max_pieces, bool to_the_end,
-                                  Line&& line, Refill&& before_refill) {
+                                  Line&& line, Refill&& before_refill, Quick& quick,
+                                  Common&& common) {
+    constexpr bool kQuickLook = !std::is_same_v<std::decay_t<Quick>, NoQuickLook>;
     last_end_ = LineEnd::none;
     if (fd_ < 0 || failed_ || capacity < 2) return ReadResult::failed;
     const std::size_t limit = capacity - 1;  // characters in a piece
     constexpr std::size_t kRoom = 1024;
     std::uint32_t ends[kRoom];  // buffer indices of line ends behind in_at_, from next to found
+    // With a quick look: bit i set where the line that ends at ends[i] does not simply stay,
+    // and where it takes the common splice.
+    std::uint64_t to_look_at[kQuickLook ? kRoom / 64 : 1];
+    std::uint64_t to_splice[kQuickLook ? kRoom / 64 : 1];
     std::size_t found = 0;
     std::size_t next = 0;
+    // The first line at or after `from` that needs a look, or `found`.
+    auto next_to_look_at = [&](std::size_t from) {
+        std::size_t word = from / 64;
+        const std::uint64_t bits = to_look_at[word] >> (from % 64);
+        if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+        for (++word; word * 64 < found; ++word)
+            if (to_look_at[word] != 0)
+                return word * 64 + static_cast<std::size_t>(std::countr_zero(to_look_at[word]));
+        return found;
+    };
     std::size_t scanned = in_at_;  // up to where line ends were looked for
     long piece = 0;
     std::int64_t long_line = -1;  // where a line the buffer does not hold began, or -1
@@ -191,6 +237,21 @@ ReadResult TextReader::over_lines(std::size_t capacity, long max_pieces, bool to
 
     for (;;) {
         while (next < found) {
+            if constexpr (kQuickLook) {
+                // The lines that stay go by all at once, one piece each.
+                const std::size_t look = next_to_look_at(next);
+                piece += static_cast<long>(look - next);
+                in_at_ = look > next ? ends[look - 1] + 1 : in_at_;
+                next = look;
+                if (next == found) break;
+                if ((to_splice[next / 64] >> (next % 64) & 1) != 0 && piece < max_pieces) {
+                    if (!common(in_at_)) return ReadResult::failed;
+                    ++piece;
+                    in_at_ = ends[next] + 1;
+                    ++next;
+                    continue;
+                }
+            }
             const std::size_t end_at = ends[next];
             if (in_[end_at] == kCtrlZ) {
                 // The text ends here, as if the file did.
@@ -218,7 +279,8 @@ ReadResult TextReader::over_lines(std::size_t capacity, long max_pieces, bool to
                               : line(in_at_, limit, LineEnd::none, limit, piece);
                     if (walk != LineWalk::go_on) return outcome(walk);
                 }
-                piece += static_cast<long>(length / limit) + 1;
+                // Nearly every line is one piece: no division for those.
+                piece += length < limit ? 1 : static_cast<long>(length / limit) + 1;
             }
             in_at_ = end_at + 1;
             if (piece >= max_pieces && !to_the_end) return ReadResult::end;
@@ -227,6 +289,34 @@ ReadResult TextReader::over_lines(std::size_t capacity, long max_pieces, bool to
             const char* from = in_.get() + scanned;
             const char* stop = find_line_ends(from, in_.get() + in_size_, ends, kRoom, found);
             for (std::size_t i = 0; i < found; ++i) ends[i] += static_cast<std::uint32_t>(scanned);
+            if constexpr (kQuickLook) {
+                // The line ending at ends[0] begins at in_at_, unless it is the rest of a long one.
+                std::size_t start = in_at_;
+                for (std::size_t word = 0; word * 64 < found; ++word) {
+                    std::uint64_t looks = ~std::uint64_t{0};
+                    std::uint64_t splices = 0;
+                    const std::size_t lines = std::min<std::size_t>(64, found - word * 64);
+                    for (std::size_t i = 0; i < lines; ++i) {
+                        const std::size_t end = ends[word * 64 + i];
+                        // No line end at `start` itself: an empty line has no CR of its own.
+                        const bool crlf = in_[end - (end > start ? 1 : 0)] == '\r';
+                        const std::size_t length = end - start - (crlf ? 1 : 0);
+                        const Look verdict =
+                            in_[end] == '\n' && length < limit
+                                ? quick.look(std::string_view(in_.get() + start, length))
+                                : Look::ask;
+                        looks &= ~(std::uint64_t{verdict == Look::stays} << i);
+                        splices |= std::uint64_t{verdict == Look::takes_splice} << i;
+                        start = end + 1;
+                    }
+                    to_look_at[word] = looks;
+                    to_splice[word] = splices;
+                }
+                if (long_line >= 0) {
+                    to_look_at[0] |= 1;
+                    to_splice[0] &= ~std::uint64_t{1};
+                }
+            }
             next = 0;
             scanned = static_cast<std::size_t>(stop - in_.get());
             continue;
@@ -270,12 +360,14 @@ ReadResult TextReader::walk_lines(std::size_t capacity, long max_pieces, Visit&&
                             in_offset_ + static_cast<std::int64_t>(at), piece, end};
         return visit(head) ? LineWalk::go_on : LineWalk::stop;
     };
-    return over_lines(capacity, max_pieces, false, line, [] { return true; });
+    NoQuickLook none;
+    return over_lines(capacity, max_pieces, false, line, [] { return true; }, none,
+                      [](std::size_t) { return true; });
 }
 
-template <class Edit, class Copy>
+template <class Edit, class Copy, class Quick>
 ReadResult TextReader::copy_lines(std::size_t capacity, long max_pieces, Edit&& edit,
-                                  Copy&& copy) {
+                                  Copy&& copy, Quick& quick) {
     // Where on disk the bytes not yet handed on begin: the buffer moves, the disk does not.
     std::int64_t copied = position();
     auto hand_on = [&](std::size_t to) {
@@ -290,7 +382,7 @@ ReadResult TextReader::copy_lines(std::size_t capacity, long max_pieces, Edit&& 
         char* text = in_.get() + at;
         const std::int64_t offset = in_offset_ + static_cast<std::int64_t>(at);
         if (end == LineEnd::crlf) text[length] = '\n';
-        const std::optional<Splice> splice =
+        const auto splice =
             edit(std::string_view(text, length + (end == LineEnd::none ? 0 : 1)), end, offset, piece);
         if (end == LineEnd::crlf) text[length] = '\r';
         if (!splice) return LineWalk::go_on;
@@ -302,8 +394,20 @@ ReadResult TextReader::copy_lines(std::size_t capacity, long max_pieces, Edit&& 
             return LineWalk::failed;
         return LineWalk::go_on;
     };
+    // The common splice of a quick look, at the line that begins at `at`.
+    auto common = [&](std::size_t at) {
+        if constexpr (!std::is_same_v<std::decay_t<Quick>, NoQuickLook>) {
+            const Splice& splice = quick.common;
+            if (!hand_on(at + splice.at) || (!splice.insert.empty() && !copy(splice.insert)))
+                return false;
+            copied = in_offset_ + static_cast<std::int64_t>(at + splice.at + splice.remove);
+            ++quick.spliced;
+        }
+        return true;
+    };
     auto before_refill = [&] { return hand_on(in_at_); };
-    if (over_lines(capacity, max_pieces, true, line, before_refill) != ReadResult::end)
+    if (over_lines(capacity, max_pieces, true, line, before_refill, quick, common) !=
+        ReadResult::end)
         return ReadResult::failed;
     return hand_on(in_size_) ? ReadResult::end : ReadResult::failed;
 }

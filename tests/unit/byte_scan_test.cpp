@@ -272,6 +272,92 @@ TEST_P(ByteScanLevels, CopyGivesWhatPieceByPieceGives) {
     }
 }
 
+// With a quick look the copy is the same: lines that stay, lines that take the common splice
+// (sorted by their first character here), and the rest through `edit`, wherever they stand
+// against the blocks read, long lines and lines cut by a Ctrl-Z among them.
+TEST_P(ByteScanLevels, CopyWithAQuickLookGivesWhatTheEditsGive) {
+    std::string path = "FILES.BBS";
+    const TextReader::Splice common{13, 1, "[00] ", false};
+    // What `edit` makes of a piece that begins a line; the look agrees with it.
+    auto edit_of = [&](std::string_view piece,
+                       std::int64_t offset) -> std::optional<TextReader::Splice> {
+        const std::size_t text = piece.size() - (!piece.empty() && piece.back() == '\n' ? 1 : 0);
+        if (!piece.empty() && piece.front() == 'A') return std::nullopt;
+        if (!piece.empty() && piece.front() == 'B' && text >= 14) return common;
+        return splice_for(piece, offset);
+    };
+    auto look = [](std::string_view text) {
+        if (!text.empty() && text.front() == 'A') return TextReader::Look::stays;
+        if (!text.empty() && text.front() == 'B' && text.size() >= 14)
+            return TextReader::Look::takes_splice;
+        return TextReader::Look::ask;
+    };
+    std::mt19937 random(20261224);
+    for (int round = 0; round < 60; ++round) {
+        std::string disk = random_list(random);
+        if (round % 5 == 3) {
+            std::string long_line(70000 + random() % 70000, 'B');
+            long_line[random() % long_line.size()] = '\r';
+            disk.insert(disk.find('\n') + 1, long_line + (round % 10 == 3 ? "\n" : "\r\n"));
+        }
+        if (round % 5 == 4) {
+            // A line longer than a block that ends a few dozen bytes into the next block read:
+            // what the buffer holds of it there is no line of its own.
+            const std::size_t first = disk.find('\n') + 1;
+            const char fill = round % 10 == 4 ? 'A' : 'B';
+            disk.insert(first, std::string(65550 - first + random() % 400, fill) + "\r\n");
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << disk;
+        const long max_pieces = round % 4 == 0 ? static_cast<long>(random() % 300) : 1000000;
+        set_scan_level(ScanLevel::scalar);
+        std::string want;
+        long takes = 0;
+        bool at_line_start = true;
+        long number = 0;
+        for (const Piece& piece : pieces_of(path, false)) {
+            std::string_view text = piece.text;
+            if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+            const char* end = piece.end == LineEnd::crlf ? "\r\n" : piece.end == LineEnd::lf ? "\n" : "";
+            auto splice = at_line_start && number < max_pieces ? edit_of(piece.text, piece.offset)
+                                                               : std::nullopt;
+            if (splice) {
+                want += std::string(text.substr(0, splice->at)) + std::string(splice->insert) +
+                        std::string(text.substr(splice->at + splice->remove));
+                want += piece.end != LineEnd::none ? end : splice->add_line_end ? "\r\n" : "";
+                takes += piece.end != LineEnd::none && look(text) == TextReader::Look::takes_splice;
+            } else {
+                want += std::string(text) + end;
+            }
+            at_line_start = piece.text.back() == '\n';
+            ++number;
+        }
+        set_scan_level(GetParam());
+        TextReader file;
+        ASSERT_TRUE(file.open(path, TextReader::Mode::read));
+        std::string got;
+        TextReader::QuickLook<decltype(look)> quick{look, common, 0};
+        ReadResult copied = file.copy_lines(
+            512, max_pieces,
+            [&](std::string_view piece, LineEnd, std::int64_t offset, long) {
+                return edit_of(piece, offset);
+            },
+            [&](std::string_view bytes) {
+                got += bytes;
+                return true;
+            },
+            quick);
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(copied, ReadResult::end);
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+        // Most lines that take the common splice take it from the look, not from `edit`.
+        EXPECT_LE(quick.spliced, takes);
+        if (max_pieces == 1000000) {
+            EXPECT_GE(2 * quick.spliced, takes);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLevel, ByteScanLevels,
                          testing::Values(ScanLevel::scalar, ScanLevel::sse2, ScanLevel::avx2,
                                          ScanLevel::avx512),

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulk/line_rules.h"
 
@@ -140,6 +143,90 @@ TEST(LineRules, StripUndoesAddZero) {
             std::string twice;
             add_zero_counter(added, *s, twice);
             EXPECT_EQ(twice, added);
+        }
+    }
+}
+
+// Lines of the shapes a quick look tells apart by its bits: names of 1, 12 and 13 characters,
+// a gap inside the padding, a tab or a CR where a blank would be, a field of blanks and digits.
+constexpr std::string_view kLookLines[] = {
+    "A            [07] x\n",        "FOOBAR12.ZIP [07] X\n",
+    "FOOBAR123.ZIP [07] Desc\n",    "AB CD        [00] xx\n",
+    "FOO.ZIP\t     [07] Spel\n",    "FOO.ZIP    \r [07] Spel\n",
+    "\rFOO.ZIP     [07] x\n",       "FOO.ZIP      [ 7] Spel\n",
+    "FOO.ZIP      [007] Spel\n",    "FOO.ZIP      [07]\n",
+    "FOO.ZIP      [07] \n",         "FOO.ZIP      X07] Spel\n",
+    " Vervolg van de beschrijving\n",
+};
+
+struct LookCase {
+    const CounterFormat* format;
+    std::string_view text;
+    TextReader::Look all, strip;
+};
+
+using Look = TextReader::Look;
+const LookCase kLooks[] = {
+    {&kTwoDigits, "", Look::stays, Look::stays},
+    {&kTwoDigits, " Vervolg van de beschrijving", Look::stays, Look::stays},
+    {&kTwoDigits, "\tVervolg van de beschrijving", Look::stays, Look::stays},
+    {&kTwoDigits, "FOO.ZIP      [07] Spel", Look::stays, Look::takes_splice},
+    {&kTwoDigits, "BAR.ZIP      Een spel", Look::takes_splice, Look::stays},
+    {&kTwoDigits, "A            Een spel", Look::takes_splice, Look::stays},
+    {&kTwoDigits, "FOOBAR12.ZIP [07] X", Look::stays, Look::takes_splice},
+    {&kThreeDigits, "FOO.ZIP      [007] Spel", Look::stays, Look::takes_splice},
+    {&kNoClose, "FOO.ZIP      [07 Spel", Look::stays, Look::takes_splice},
+    // Left to the rule: a field with a blank, too few digits, a field cut short, a name not
+    // padded to the column, or a line too short to look at.
+    {&kTwoDigits, "FOO.ZIP      [ 7] Spel", Look::ask, Look::ask},
+    {&kThreeDigits, "FOO.ZIP      [07] Spel", Look::ask, Look::ask},
+    {&kTwoDigits, "FOO.ZIP      [07]", Look::stays, Look::ask},
+    {&kTwoDigits, "FOOBAR123.ZIP [07] Desc", Look::ask, Look::ask},
+    {&kTwoDigits, "AB CD        [00] xx", Look::ask, Look::ask},
+    {&kTwoDigits, "FOO.ZIP\t     [07] Spel", Look::ask, Look::ask},
+    {&kTwoDigits, "\rFOO.ZIP     [07] x", Look::ask, Look::ask},
+    {&kTwoDigits, "BAZ.ZIP", Look::ask, Look::ask},
+};
+
+TEST(QuickLooks, SortTheCommonShapes) {
+    for (const LookCase& c : kLooks) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(zero_counter_look(c.text, *c.format), c.all);
+        EXPECT_EQ(strip_counter_look(c.text, *c.format), c.strip);
+    }
+}
+
+// What a look says of a line the rule confirms: a line that stays gets no edit, one that takes
+// the common splice gets exactly that edit.
+void expect_look_agrees(Look look, const std::optional<LineEdit>& edit,
+                        const TextReader::Splice& common) {
+    if (look == Look::stays) {
+        EXPECT_FALSE(edit);
+        return;
+    }
+    if (look != Look::takes_splice) return;
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->at, common.at);
+    EXPECT_EQ(edit->remove, common.remove);
+    EXPECT_EQ(edit->insert, common.insert);
+    EXPECT_EQ(edit->add_line_end, common.add_line_end);
+}
+
+TEST(QuickLooks, AnswerAsTheRulesDo) {
+    std::vector<std::string_view> lines(std::begin(kLookLines), std::end(kLookLines));
+    for (const RuleCase& c : kAddZero) lines.push_back(c.line);
+    for (const RuleCase& c : kStrip) lines.push_back(c.line);
+    for (const CounterFormat* s : {&kTwoDigits, &kThreeDigits, &kNoClose, &kNoCloseThree}) {
+        for (std::string_view line : lines) {
+            // A look sees only lines that end, without their line end.
+            if (line.empty() || line.back() != '\n') continue;
+            const std::string_view text = line.substr(0, line.size() - 1);
+            SCOPED_TRACE(s->zero_counter + "|" + std::string(line));
+            std::string scratch;
+            expect_look_agrees(zero_counter_look(text, *s), zero_counter_edit(line, *s, scratch),
+                               zero_counter_splice(*s));
+            expect_look_agrees(strip_counter_look(text, *s),
+                               strip_counter_edit(line, *s, scratch), strip_counter_splice(*s));
         }
     }
 }
