@@ -161,12 +161,6 @@ bool ListIndexes::still_as_seen(const std::string& directory, const std::string&
     return true;
 }
 
-std::string directory_of(const std::string& host_path) {
-    const std::size_t cut = host_path.find_last_of("/\\");
-    if (cut == std::string::npos) return ".";
-    return host_path.substr(0, cut == 0 || host_path[cut - 1] == ':' ? cut + 1 : cut);
-}
-
 // Only a list found under the name as written is sure to be the one the name leads to while it
 // stays as it is: another spelling of a part may appear that the name would lead to instead.
 bool ListIndexes::known_without(const std::string& dos_path, std::string_view key,
@@ -177,7 +171,7 @@ bool ListIndexes::known_without(const std::string& dos_path, std::string_view ke
     auto it = by_host_path_.find(host_path);
     if (it == by_host_path_.end() || it->second.entries.find(key)) return false;
     ListIndex& index = it->second;
-    return still_as_seen(directory_of(host_path), host_path, index.state, index.seen_at,
+    return still_as_seen(host::directory_of(host_path), host_path, index.state, index.seen_at,
                          reports_taken);
 }
 

@@ -18,9 +18,6 @@
 
 namespace marvolen {
 
-// The directory part of a host path: "." for a bare name.
-std::string directory_of(const std::string& host_path);
-
 // Where the entry line of a name stands: its first piece, as the lookup reads it.
 struct IndexedEntry {
     std::int64_t offset = 0;  // on disk

@@ -154,7 +154,7 @@ FindResult find_by_reading(ListLookup& lookup) {
 void note_missing_list(ListLookup& lookup) {
     std::optional<std::string> written = host::as_written(lookup.list_path);
     if (!written) return;
-    const std::string directory = directory_of(*written);
+    const std::string directory = host::directory_of(*written);
     const std::int64_t now = host::file_clock_now();
     std::optional<host::FileState> state = host::path_state(directory);
     if (!state || host::changed_too_recently(state->changed_ns, now)) return;

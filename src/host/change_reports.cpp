@@ -1,5 +1,7 @@
 #include "host/change_reports.h"
 
+#include "host/host_files.h"
+
 #if defined(__linux__)
 
 #include <climits>
@@ -42,16 +44,20 @@ bool is_local(long type) {
 constexpr std::uint32_t kInDirectory = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                        IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
                                        IN_ONLYDIR;
+// For the names of a directory alone: its files' writes go unreported.
+constexpr std::uint32_t kNames = kInDirectory & ~IN_MODIFY;
 constexpr std::uint32_t kAbove = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
 constexpr std::uint32_t kSelf = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
 struct Watch {
     std::uint64_t last_change = 0;  // the number of its last report
+    std::uint64_t last_entry_change = 0;  // of its last report of a name made, gone or moved
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::string real_path;
-    bool quiet = false;  // writes in it go unreported for a while
+    bool content = false;  // its files' writes are asked for
+    bool quiet = false;    // and go unreported for a while
     // Names in it that lead down to a watched directory: a change of one of them, or of the
     // directory itself, may make a watched path lead elsewhere.
     std::unordered_set<std::string> leading;
@@ -106,14 +112,16 @@ std::optional<std::string> absolute(const std::string& directory) {
 // Watches the directory, and every directory above it for the name that leads down to it;
 // gives the directory's watch, or -1. A path through a symbolic link is not watched: a change
 // of the link would be reported nowhere.
-int start_watch(Reports& r, const std::string& directory) {
+int start_watch(Reports& r, const std::string& directory, bool content) {
     std::optional<std::string> path = absolute(directory);
     char real[PATH_MAX];
     if (!path || ::realpath(path->c_str(), real) == nullptr || *path != real) return -1;
     struct statfs fs;
     if (::statfs(real, &fs) != 0 || !is_local(fs.f_type)) return -1;
     auto id = identity(*path);
-    const int wd = ::inotify_add_watch(r.fd, real, kInDirectory);
+    // A watch of the names adds to what the directory's watch asks for already.
+    const int wd =
+        ::inotify_add_watch(r.fd, real, content ? kInDirectory : kNames | IN_MASK_ADD);
     if (!id || wd < 0) return -1;
     for (std::size_t slash = path->rfind('/'); slash != std::string::npos;) {
         const std::string above = slash == 0 ? "/" : path->substr(0, slash);
@@ -128,17 +136,17 @@ int start_watch(Reports& r, const std::string& directory) {
     watch.device = id->first;
     watch.inode = id->second;
     watch.real_path = real;
-    watch.quiet = false;
+    if (content) watch.quiet = false;
+    watch.content = watch.content || content;
     watch.last_change = ++r.last_report;
+    watch.last_entry_change = watch.last_change;
     return wd;
 }
 
 // The watch of the directory of `file`, when there is one.
 Watch* watch_of_directory(Reports& r, const std::string& file) {
     if (r.fd < 0) return nullptr;
-    const std::size_t slash = file.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : file.substr(0, slash);
-    auto path = r.by_path.find(directory);
+    auto path = r.by_path.find(directory_of(file));
     if (path == r.by_path.end() || path->second.wd < 0) return nullptr;
     auto watch = r.watches.find(path->second.wd);
     return watch == r.watches.end() ? nullptr : &watch->second;
@@ -149,9 +157,9 @@ Watch* watch_of_directory(Reports& r, const std::string& file) {
 void quiet_write_reports(const std::string& file) {
     Reports& r = reports();
     Watch* watch = watch_of_directory(r, file);
-    if (watch == nullptr || watch->quiet) return;
+    if (watch == nullptr || !watch->content || watch->quiet) return;
     // The mask replaces the one set before; what a watch above asks for is all in it but this.
-    if (::inotify_add_watch(r.fd, watch->real_path.c_str(), kInDirectory & ~IN_MODIFY) < 0) return;
+    if (::inotify_add_watch(r.fd, watch->real_path.c_str(), kNames) < 0) return;
     watch->quiet = true;
 }
 
@@ -166,13 +174,17 @@ void resume_write_reports(const std::string& file) {
     watch->last_change = ++r.last_report;
 }
 
-std::optional<std::uint64_t> change_count(const std::string& directory) {
-    Reports& r = reports();
-    if (r.fd < 0) return std::nullopt;
+namespace {
+
+// The watch of `directory`, started at the first question about it, and started again when
+// the path may lead elsewhere now; with `content`, one that reports writes too. A watch of the
+// names alone that is asked for writes from now on counts as changed.
+Watch* watch_for(Reports& r, const std::string& directory, bool content) {
+    if (r.fd < 0) return nullptr;
     // Watches are few on some hosts; a run that asks about very many directories looks at
     // the rest itself.
     constexpr std::size_t kMaxPaths = 1 << 14;
-    if (r.by_path.size() >= kMaxPaths && !r.by_path.contains(directory)) return std::nullopt;
+    if (r.by_path.size() >= kMaxPaths && !r.by_path.contains(directory)) return nullptr;
     auto [at, fresh] = r.by_path.try_emplace(directory);
     PathWatch& path = at->second;
     if (!fresh && path.wd >= 0 && path.checked_at != r.last_above) {
@@ -183,12 +195,35 @@ std::optional<std::uint64_t> change_count(const std::string& directory) {
                           *id == std::pair{watch->second.device, watch->second.inode};
         if (!same) fresh = true;
     }
-    if (fresh) path.wd = start_watch(r, directory);
+    if (fresh) path.wd = start_watch(r, directory, content);
     path.checked_at = r.last_above;
-    if (path.wd < 0) return std::nullopt;
-    auto watch = r.watches.find(path.wd);
-    if (watch == r.watches.end() || watch->second.quiet) return std::nullopt;
-    return std::max(watch->second.last_change, r.last_above);
+    if (path.wd < 0) return nullptr;
+    auto found = r.watches.find(path.wd);
+    if (found == r.watches.end()) return nullptr;
+    Watch& watch = found->second;
+    if (content && !watch.content) {
+        const std::uint32_t mask = watch.quiet ? kNames : kInDirectory;
+        if (::inotify_add_watch(r.fd, watch.real_path.c_str(), mask) < 0) return nullptr;
+        watch.content = true;
+        watch.last_change = ++r.last_report;
+    }
+    return &watch;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> change_count(const std::string& directory) {
+    Reports& r = reports();
+    const Watch* watch = watch_for(r, directory, true);
+    if (watch == nullptr || watch->quiet) return std::nullopt;
+    return std::max(watch->last_change, r.last_above);
+}
+
+std::optional<std::uint64_t> name_change_count(const std::string& directory) {
+    Reports& r = reports();
+    const Watch* watch = watch_for(r, directory, false);
+    if (watch == nullptr) return std::nullopt;
+    return std::max(watch->last_entry_change, r.last_above);
 }
 
 void take_change_reports() {
@@ -210,6 +245,8 @@ void take_change_reports() {
             auto watch = r.watches.find(event->wd);
             if (watch == r.watches.end()) continue;
             watch->second.last_change = number;
+            if (event->mask & ~(IN_MODIFY | IN_ATTRIB | IN_ISDIR))
+                watch->second.last_entry_change = number;
             const bool leads_down = event->len > 0 && watch->second.leading.contains(event->name);
             if (leads_down || (event->mask & kSelf)) r.last_above = number;
             // An ended watch reports nothing more; a path that led to it is watched anew.
@@ -225,6 +262,7 @@ void take_change_reports() {
 namespace marvolen::host {
 
 std::optional<std::uint64_t> change_count(const std::string&) { return std::nullopt; }
+std::optional<std::uint64_t> name_change_count(const std::string&) { return std::nullopt; }
 void take_change_reports() {}
 void quiet_write_reports(const std::string&) {}
 void resume_write_reports(const std::string&) {}

@@ -17,6 +17,11 @@ namespace marvolen::host {
 // changes there.
 std::optional<std::uint64_t> change_count(const std::string& directory);
 
+// The same for the names in `directory` alone: it changes when a name there is made, removed
+// or renamed (a file put in another's place among them), or the path to the directory may lead
+// elsewhere; not when a file there is written, and also while writes go unreported.
+std::optional<std::uint64_t> name_change_count(const std::string& directory);
+
 // Takes in the reports of the changes made since the last call: from then on the counts hold
 // every change made before this call.
 void take_change_reports();

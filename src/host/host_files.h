@@ -29,6 +29,13 @@ struct FileState {
     }
 };
 
+// The directory part of a host path: "." for a bare name, the root for a file in it.
+inline std::string directory_of(const std::string& host_path) {
+    const std::size_t cut = host_path.find_last_of("/\\");
+    if (cut == std::string::npos) return ".";
+    return host_path.substr(0, cut == 0 || host_path[cut - 1] == ':' ? cut + 1 : cut);
+}
+
 // The host path for a DOS path, or nothing when its drive is not mapped (noted once per drive
 // on standard error). For a file to be created, a last part that matches nothing keeps its
 // spelling.
@@ -77,9 +84,11 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
                 FileState* state, LockResult* lock, ReadAhead* ahead = nullptr);
 
 // The state of a file opened with open_locked, taken again while the lock is still held: after
-// reading `ahead` (as open_locked does), and only while `host_path` still names the file.
+// reading `ahead` (as open_locked does), and only while `host_path` still names the file, which
+// is looked up unless `name_known` (the caller knows that no name changed on the way).
 // Nothing otherwise.
-std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead);
+std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead,
+                                      bool name_known);
 
 // Whether what was written through `fd` reached the file as far as a close would tell (a
 // network file system writes back there), the file left open and locked.

@@ -390,11 +390,14 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
     return -1;
 }
 
-std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead) {
+std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead,
+                                      bool name_known) {
     if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
     auto mine = file_state(fd);
+    if (!mine) return std::nullopt;
+    if (name_known) return mine;
     auto named = path_state(host_path);
-    if (!mine || !named || !mine->same_file(*named)) return std::nullopt;
+    if (!named || !mine->same_file(*named)) return std::nullopt;
     return mine;
 }
 
@@ -497,13 +500,6 @@ bool release_locked(int fd, bool check) {
 bool truncate_file(int fd, std::int64_t size) {
     if (fault_hits(FaultKind::write)) return false;
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-}
-
-static std::string directory_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 // A rename is durable only once its directory is on disk; a file system that cannot sync a

@@ -55,5 +55,37 @@ TEST_F(ChangeReportsTest, WritesGoUnreportedOnlyWhileQuiet) {
     EXPECT_NE(count_now(directory), resumed) << "writes are reported again";
 }
 
+// The count of names moves when a file takes the list's name, whether writes are reported
+// there or not, and stays when a file is only written.
+TEST_F(ChangeReportsTest, NamesCountMovesOnlyWhenANameChanges) {
+    put("NAMES/FILES.BBS", "ONE.ZIP  een\r\n");
+    const std::string directory = root().string() + "/NAMES";
+    const std::string list = directory + "/FILES.BBS";
+    if (!host::name_change_count(directory)) GTEST_SKIP() << "no change reports on this host";
+
+    auto names_now = [&] {
+        host::take_change_reports();
+        return host::name_change_count(directory);
+    };
+    const std::optional<std::uint64_t> first = names_now();
+    write_into(list);
+    EXPECT_EQ(names_now(), first) << "a write is no change of a name";
+
+    // Asked for writes too from now on: the directory counts as changed, and writes count.
+    const std::optional<std::uint64_t> content = count_now(directory);
+    ASSERT_TRUE(content);
+    write_into(list);
+    EXPECT_NE(count_now(directory), content);
+    EXPECT_EQ(names_now(), first);
+
+    host::quiet_write_reports(list);
+    put("NAMES/NEW.TMP", "TWO.ZIP  twee\r\n");
+    ASSERT_EQ(::rename((directory + "/NEW.TMP").c_str(), list.c_str()), 0);
+    const std::optional<std::uint64_t> renamed = names_now();
+    EXPECT_NE(renamed, first) << "a file put in the list's place while writes are quiet";
+    host::resume_write_reports(list);
+    EXPECT_EQ(names_now(), renamed);
+}
+
 }  // namespace
 }  // namespace marvolen
