@@ -84,11 +84,9 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
                 FileState* state, LockResult* lock, ReadAhead* ahead = nullptr);
 
 // The state of a file opened with open_locked, taken again while the lock is still held: after
-// reading `ahead` (as open_locked does), and only while `host_path` still names the file, which
-// is looked up unless `name_known` (the caller knows that no name changed on the way).
+// reading `ahead` (as open_locked does), and only while `host_path` still names the file.
 // Nothing otherwise.
-std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead,
-                                      bool name_known);
+std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead);
 
 // Whether what was written through `fd` reached the file as far as a close would tell (a
 // network file system writes back there), the file left open and locked.

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/change_reports.h"
 #include "host/console.h"
 #include "host/contained_path.h"
 #include "host/directory_listing.h"
@@ -309,6 +310,9 @@ namespace {
 struct KeptFile {
     std::string path;
     int fd = -1;
+    // The host's count of name changes on the way to the file when the path was last seen to
+    // name it: while the count stays, the path still does.
+    std::optional<std::uint64_t> names_seen_at;
 };
 constexpr std::size_t kKeptFiles = 32;
 
@@ -323,20 +327,44 @@ std::vector<KeptFile>& keepable() {
     return files;
 }
 
-int take_kept(const std::string& path) {
+KeptFile take_kept(const std::string& path) {
     std::vector<KeptFile>& files = kept_files();
     for (auto it = files.begin(); it != files.end(); ++it) {
         if (it->path != path) continue;
-        const int fd = it->fd;
+        KeptFile file = std::move(*it);
         files.erase(it);
-        return fd;
+        return file;
     }
-    return -1;
+    return {};
+}
+
+KeptFile* keepable_of(int fd) {
+    std::vector<KeptFile>& files = keepable();
+    auto it = std::find_if(files.begin(), files.end(),
+                           [fd](const KeptFile& file) { return file.fd == fd; });
+    return it == files.end() ? nullptr : &*it;
 }
 
 void forget_keepable(int fd) {
     std::vector<KeptFile>& files = keepable();
     std::erase_if(files, [fd](const KeptFile& file) { return file.fd == fd; });
+}
+
+// Whether the path of `file` still names the file, which is in `mine`. A file used again is
+// not looked up by its path when the host has reported no name made, removed or renamed on the
+// way since it last was (the count is taken before that look); the first use looks, as for any
+// file opened once.
+bool still_named(KeptFile& file, const FileState& mine, bool used_again) {
+    std::optional<std::uint64_t> names;
+    if (used_again) {
+        take_change_reports();
+        names = name_change_count(directory_of(file.path));
+        if (names && names == file.names_seen_at) return true;
+    }
+    auto named = path_state(file.path);
+    if (!named || !mine.same_file(*named)) return false;
+    file.names_seen_at = names;
+    return true;
 }
 
 }  // namespace
@@ -348,20 +376,21 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
                 FileState* state, LockResult* lock, ReadAhead* ahead) {
     constexpr int kAttempts = 20;
     *lock = LockResult::locked;
-    std::string path;
     std::string as_written_path;
     if (!create && !in_dry_run()) {
         if (auto mapped = map_drive(dos_path)) as_written_path = mapped->first + mapped->second;
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        int fd = attempt == 0 && !as_written_path.empty() ? take_kept(as_written_path) : -1;
-        if (fd >= 0) {
-            path = as_written_path;
+        KeptFile file = attempt == 0 && !as_written_path.empty() ? take_kept(as_written_path)
+                                                                 : KeptFile{};
+        const bool used_again = file.fd >= 0;
+        if (used_again) {
             g_open_error = OpenError::none;
         } else {
-            fd = create ? open_or_create(dos_path, &path)
-                        : open_listed(dos_path, OpenMode::update, &path, nullptr, false);
+            file.fd = create ? open_or_create(dos_path, &file.path)
+                             : open_listed(dos_path, OpenMode::update, &file.path, nullptr, false);
         }
+        const int fd = file.fd;
         if (fd < 0) return -1;
         *lock = lock_file(fd, seconds);
         if (*lock != LockResult::locked) {
@@ -376,12 +405,11 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
             return -1;
         }
         const FileState mine = state_of(st);
-        auto named = path_state(path);
-        if (named && mine.same_file(*named)) {
-            if (host_path != nullptr) *host_path = path;
+        if (still_named(file, mine, used_again)) {
+            if (host_path != nullptr) *host_path = file.path;
             if (state != nullptr) *state = mine;
-            if (!as_written_path.empty() && path == as_written_path)
-                keepable().push_back({path, fd});
+            if (!as_written_path.empty() && file.path == as_written_path)
+                keepable().push_back(std::move(file));
             return fd;
         }
         ::close(fd);
@@ -390,14 +418,13 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
     return -1;
 }
 
-std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead,
-                                      bool name_known) {
+std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead) {
     if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
     auto mine = file_state(fd);
     if (!mine) return std::nullopt;
-    if (name_known) return mine;
-    auto named = path_state(host_path);
-    if (!named || !mine->same_file(*named)) return std::nullopt;
+    KeptFile* kept = keepable_of(fd);
+    KeptFile once{host_path, fd, std::nullopt};
+    if (!still_named(kept != nullptr ? *kept : once, *mine, kept != nullptr)) return std::nullopt;
     return mine;
 }
 

@@ -354,12 +354,10 @@ bool check_writes(int fd) {
     return twin >= 0 && close_file(twin);
 }
 
-std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead,
-                                      bool name_known) {
+std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead) {
     if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
     auto mine = file_state(fd);
     if (!mine) return std::nullopt;
-    if (name_known) return mine;
     auto named = path_state(host_path);
     if (!named || !mine->same_file(*named)) return std::nullopt;
     return mine;

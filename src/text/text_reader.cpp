@@ -40,7 +40,6 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     locked_out_ = other.locked_out_;
     unchecked_writes_ = other.unchecked_writes_;
     writes_ = other.writes_;
-    names_seen_at_ = other.names_seen_at_;
     reports_quiet_ = std::exchange(other.reports_quiet_, false);
     return *this;
 }
@@ -106,13 +105,7 @@ bool TextReader::take_state_again(const std::optional<host::FileState>& clean_st
     last_end_ = LineEnd::none;
     copied_piece_.clear();
     ctrl_z_offset_.reset();
-    // Where the host reports every name made, removed or renamed in the directory, and none was
-    // reported since the name was last seen to stand for the file, it still does.
-    host::take_change_reports();
-    const std::optional<std::uint64_t> names = host::name_change_count(host::directory_of(host_path_));
-    const bool name_known = names && names == names_seen_at_;
-    std::optional<host::FileState> state = host::locked_state(fd_, host_path_, ahead, name_known);
-    names_seen_at_ = state ? names : std::nullopt;
+    std::optional<host::FileState> state = host::locked_state(fd_, host_path_, ahead);
     if (!state || !settle(*state, clean_state)) {
         close();
         return false;

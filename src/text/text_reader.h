@@ -192,9 +192,6 @@ private:
     bool locked_out_ = false;
     bool unchecked_writes_ = false;  // written since the last check_writes
     int writes_ = 0;                 // since the file was opened
-    // The host's count of name changes in the file's directory when the name was last seen to
-    // stand for the file: while it stays, the name need not be looked up again.
-    std::optional<std::uint64_t> names_seen_at_;
     bool reports_quiet_ = false;     // the host reports no writes in its directory meanwhile
 };
 
