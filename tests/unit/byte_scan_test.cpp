@@ -88,6 +88,35 @@ std::vector<Piece> pieces_of(const std::string& path, bool as_views) {
     return pieces;
 }
 
+// The copy that the pieces of the file make when `edit_of(piece, offset)` gives the splice of
+// each piece that begins a line among the first `max_pieces`; `spliced(text)` hears of each
+// spliced piece that has its line end (its characters without it).
+template <class EditOf, class Spliced>
+std::string copy_the_pieces_give(const std::string& path, long max_pieces, EditOf&& edit_of,
+                                 Spliced&& spliced) {
+    std::string want;
+    bool at_line_start = true;
+    long number = 0;
+    for (const Piece& piece : pieces_of(path, false)) {
+        std::string_view text = piece.text;
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        const char* end = piece.end == LineEnd::crlf ? "\r\n" : piece.end == LineEnd::lf ? "\n" : "";
+        auto splice = at_line_start && number < max_pieces ? edit_of(piece.text, piece.offset)
+                                                           : std::nullopt;
+        if (splice) {
+            want += std::string(text.substr(0, splice->at)) + std::string(splice->insert) +
+                    std::string(text.substr(splice->at + splice->remove));
+            want += piece.end != LineEnd::none ? end : splice->add_line_end ? "\r\n" : "";
+            if (piece.end != LineEnd::none) spliced(text);
+        } else {
+            want += std::string(text) + end;
+        }
+        at_line_start = piece.text.back() == '\n';
+        ++number;
+    }
+    return want;
+}
+
 // Pieces read at this level, as copies and as views, are the pieces of the scalar reader.
 TEST_P(ByteScanLevels, PiecesAgreeWithTheScalarReader) {
     std::string path = "FILES.BBS";
@@ -233,25 +262,8 @@ TEST_P(ByteScanLevels, CopyGivesWhatPieceByPieceGives) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << disk;
         const long max_pieces = round % 4 == 0 ? static_cast<long>(random() % 300) : 1000000;
         set_scan_level(ScanLevel::scalar);
-        std::string want;
-        bool at_line_start = true;
-        long number = 0;
-        for (const Piece& piece : pieces_of(path, false)) {
-            std::string_view text = piece.text;
-            if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-            const char* end = piece.end == LineEnd::crlf ? "\r\n" : piece.end == LineEnd::lf ? "\n" : "";
-            auto splice = at_line_start && number < max_pieces ? splice_for(piece.text, piece.offset)
-                                                               : std::nullopt;
-            if (splice) {
-                want += std::string(text.substr(0, splice->at)) + std::string(splice->insert) +
-                        std::string(text.substr(splice->at + splice->remove));
-                want += piece.end != LineEnd::none ? end : splice->add_line_end ? "\r\n" : "";
-            } else {
-                want += std::string(text) + end;
-            }
-            at_line_start = piece.text.back() == '\n';
-            ++number;
-        }
+        const std::string want =
+            copy_the_pieces_give(path, max_pieces, splice_for, [](std::string_view) {});
         set_scan_level(GetParam());
         TextReader file;
         ASSERT_TRUE(file.open(path, TextReader::Mode::read));
@@ -310,27 +322,11 @@ TEST_P(ByteScanLevels, CopyWithAQuickLookGivesWhatTheEditsGive) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << disk;
         const long max_pieces = round % 4 == 0 ? static_cast<long>(random() % 300) : 1000000;
         set_scan_level(ScanLevel::scalar);
-        std::string want;
         long takes = 0;
-        bool at_line_start = true;
-        long number = 0;
-        for (const Piece& piece : pieces_of(path, false)) {
-            std::string_view text = piece.text;
-            if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-            const char* end = piece.end == LineEnd::crlf ? "\r\n" : piece.end == LineEnd::lf ? "\n" : "";
-            auto splice = at_line_start && number < max_pieces ? edit_of(piece.text, piece.offset)
-                                                               : std::nullopt;
-            if (splice) {
-                want += std::string(text.substr(0, splice->at)) + std::string(splice->insert) +
-                        std::string(text.substr(splice->at + splice->remove));
-                want += piece.end != LineEnd::none ? end : splice->add_line_end ? "\r\n" : "";
-                takes += piece.end != LineEnd::none && look(text) == TextReader::Look::takes_splice;
-            } else {
-                want += std::string(text) + end;
-            }
-            at_line_start = piece.text.back() == '\n';
-            ++number;
-        }
+        const std::string want =
+            copy_the_pieces_give(path, max_pieces, edit_of, [&](std::string_view text) {
+                takes += look(text) == TextReader::Look::takes_splice;
+            });
         set_scan_level(GetParam());
         TextReader file;
         ASSERT_TRUE(file.open(path, TextReader::Mode::read));
