@@ -18,7 +18,7 @@ bool fault_hits(FaultKind kind) {
     }
 }
 
-void fault_pause(PausePoint) {}
+bool fault_pause(PausePoint) { return false; }
 
 int lock_wait_seconds() { return 60; }
 
