@@ -99,15 +99,19 @@ ListCount count_download(ListLookup& lookup, const CounterFormat& format) {
             if (outcome == ListCount::not_counted) lookup.miss = Miss::failed;
             break;
         }
-        lookup.list_stream.close();
+        let_go_of_list(lookup);
         if (attempt + 1 == kAttempts) {
             say(messages::kRewriteFailed);
             lookup.miss = Miss::failed;
         }
     }
     // A list that was looked in, or counted in in place, stays open and locked for the next
-    // download, which is often in the same list.
-    if (outcome == ListCount::not_counted) let_go_of_list(lookup);
+    // download, which is often in the same list, as long as what the run says meanwhile waits
+    // within a few kilobytes.
+    constexpr std::size_t kHeldOutput = 4096;
+    if (outcome == ListCount::not_counted || !lookup.list_stream.is_open() ||
+        held_output() > kHeldOutput)
+        let_go_of_list(lookup);
     return outcome;
 }
 

@@ -197,8 +197,9 @@ FindResult find_entry(ListLookup& lookup) {
     host::ReadAhead* read_ahead = ahead.entry ? &ahead.read : nullptr;
     const std::optional<host::FileState> clean = indexes.clean_state(lookup.list_path);
     const bool held = list.is_open() && lookup.open_list == lookup.list_path;
-    if (list.is_open() && !held) list.close();
+    if (list.is_open() && !held) let_go_of_list(lookup);
     if (!held || !list.take_state_again(clean, read_ahead)) {
+        release_output();
         if (!list.open(lookup.list_path, TextReader::Mode::update, clean, read_ahead)) {
             lookup.miss = miss_of_open(list);
             if (lookup.miss == Miss::no_list &&
@@ -208,6 +209,7 @@ FindResult find_entry(ListLookup& lookup) {
         }
         lookup.open_list = lookup.list_path;
     }
+    hold_output();
 
     // The offset of every piece is known from the reader; only its own position is asked for,
     // and its failure reported, once per lookup.
@@ -229,6 +231,7 @@ FindResult find_entry(ListLookup& lookup) {
 
 void let_go_of_list(ListLookup& lookup) {
     if (lookup.list_stream.is_open()) lookup.list_stream.close();
+    release_output();
 }
 
 }  // namespace marvolen

@@ -4,8 +4,10 @@
 // at its end.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marvolen {
 
@@ -17,6 +19,14 @@ void say(std::string_view text);
 void say_error(std::string_view text);
 // Flushes standard output; the modes end with this.
 void flush_output();
+
+// While the run holds a list locked, what it says waits here, in order, so that a reader of
+// its output that does not keep up (a pager) cannot keep the list locked for other runs; it
+// goes out once the list is let go.
+void hold_output();
+void release_output();
+// The bytes waiting.
+std::size_t held_output();
 // Whether anything written to standard output was lost.
 bool output_lost();
 

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -414,6 +415,59 @@ TEST(LockWait, AListHeldTooLongIsPassedOverWithANote) {
         EXPECT_EQ(held.out, log_output(counted_line(6)));
         EXPECT_EQ(e2e::read_file(dir.path() / board::list_path(0)), list_counted(6));
     }
+}
+
+
+// A run whose output nobody reads stops on it, but never with a list locked: a pager that waits
+// for the sysop must not keep the nightly run out of the list. Here the test takes the lock
+// while the run waits for its reader, then reads, and the run counts every download.
+TEST(LockWait, ARunStalledOnItsOutputHoldsNoList) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "a pipe that fills, and flock";
+    constexpr int kEntries = 20;
+    constexpr int kRounds = 300;  // every entry counted this often: far more than a pipe holds
+    e2e::ScratchDir dir("marvolen-stall");
+    e2e::FileTree tree = one_list_board();
+    std::string log;
+    for (int round = 0; round < kRounds; ++round)
+        for (int entry = 0; entry < kEntries; ++entry) log += board::sent_line(0, entry);
+    tree["LOG.TXT"] = log;
+    tree[board::list_path(0)] = board::list_text(0, kEntries, "[000] ");
+    tree["marvolen.ctl"] = board::settings("3");
+    e2e::write_tree(dir.path(), tree);
+
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    e2e::Launch launch{dir.path(), {}, {}};
+    launch.stdout_fd = pipe_ends[1];
+    e2e::Process run(launch);
+    ::close(pipe_ends[1]);
+    // The pipe fills and the run stops on its next write.
+    ASSERT_TRUE(e2e::wait_until([&] {
+        int waiting = 0;
+        return ::ioctl(pipe_ends[0], FIONREAD, &waiting) == 0 && waiting >= 60000;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(run.running());
+
+    const int list = ::open((dir.path() / board::list_path(0)).c_str(), O_RDWR);
+    ASSERT_GE(list, 0);
+    EXPECT_TRUE(e2e::wait_until([&] { return ::flock(list, LOCK_EX | LOCK_NB) == 0; }, 5))
+        << "the run kept the list locked while it waited for its reader";
+    ::close(list);
+
+    std::string printed;
+    char block[65536];
+    for (ssize_t got; (got = ::read(pipe_ends[0], block, sizeof block)) > 0;)
+        printed.append(block, static_cast<std::size_t>(got));
+    ::close(pipe_ends[0]);
+    const e2e::Finished end = run.finish();
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.err, "");
+    int counted = 0;  // lines printed for a count: the entry line, beginning with its name
+    for (std::size_t at = 0; (at = printed.find("\nF0", at)) != std::string::npos; ++at) ++counted;
+    EXPECT_EQ(counted, kRounds * kEntries);
+    EXPECT_EQ(e2e::read_file(dir.path() / board::list_path(0)),
+              board::list_text(0, kEntries, "[300] "));
 }
 
 }  // namespace
