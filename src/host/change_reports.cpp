@@ -52,7 +52,7 @@ constexpr std::uint32_t kSelf = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_
 
 struct Watch {
     std::uint64_t last_change = 0;  // the number of its last report
-    std::uint64_t last_entry_change = 0;  // of its last report of a name made, gone or moved
+    std::uint64_t last_name_change = 0;  // of its last report of a name made, gone or moved
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::string real_path;
@@ -139,7 +139,7 @@ int start_watch(Reports& r, const std::string& directory, bool content) {
     if (content) watch.quiet = false;
     watch.content = watch.content || content;
     watch.last_change = ++r.last_report;
-    watch.last_entry_change = watch.last_change;
+    watch.last_name_change = watch.last_change;
     return wd;
 }
 
@@ -151,30 +151,6 @@ Watch* watch_of_directory(Reports& r, const std::string& file) {
     auto watch = r.watches.find(path->second.wd);
     return watch == r.watches.end() ? nullptr : &watch->second;
 }
-
-}  // namespace
-
-void quiet_write_reports(const std::string& file) {
-    Reports& r = reports();
-    Watch* watch = watch_of_directory(r, file);
-    if (watch == nullptr || !watch->content || watch->quiet) return;
-    // The mask replaces the one set before; what a watch above asks for is all in it but this.
-    if (::inotify_add_watch(r.fd, watch->real_path.c_str(), kNames) < 0) return;
-    watch->quiet = true;
-}
-
-void resume_write_reports(const std::string& file) {
-    Reports& r = reports();
-    Watch* watch = watch_of_directory(r, file);
-    if (watch == nullptr || !watch->quiet) return;
-    watch->quiet = false;
-    // Should the watch not take the mask, nothing is reported there again; the directory then
-    // counts as changed at every look, which is only slower.
-    if (::inotify_add_watch(r.fd, watch->real_path.c_str(), kInDirectory) < 0) watch->quiet = true;
-    watch->last_change = ++r.last_report;
-}
-
-namespace {
 
 // The watch of `directory`, started at the first question about it, and started again when
 // the path may lead elsewhere now; with `content`, one that reports writes too. A watch of the
@@ -223,7 +199,27 @@ std::optional<std::uint64_t> name_change_count(const std::string& directory) {
     Reports& r = reports();
     const Watch* watch = watch_for(r, directory, false);
     if (watch == nullptr) return std::nullopt;
-    return std::max(watch->last_entry_change, r.last_above);
+    return std::max(watch->last_name_change, r.last_above);
+}
+
+void quiet_write_reports(const std::string& file) {
+    Reports& r = reports();
+    Watch* watch = watch_of_directory(r, file);
+    if (watch == nullptr || !watch->content || watch->quiet) return;
+    // The mask replaces the one set before; what a watch above asks for is all in it but this.
+    if (::inotify_add_watch(r.fd, watch->real_path.c_str(), kNames) < 0) return;
+    watch->quiet = true;
+}
+
+void resume_write_reports(const std::string& file) {
+    Reports& r = reports();
+    Watch* watch = watch_of_directory(r, file);
+    if (watch == nullptr || !watch->quiet) return;
+    watch->quiet = false;
+    // Should the watch not take the mask, nothing is reported there again; the directory then
+    // counts as changed at every look, which is only slower.
+    if (::inotify_add_watch(r.fd, watch->real_path.c_str(), kInDirectory) < 0) watch->quiet = true;
+    watch->last_change = ++r.last_report;
 }
 
 void take_change_reports() {
@@ -246,7 +242,7 @@ void take_change_reports() {
             if (watch == r.watches.end()) continue;
             watch->second.last_change = number;
             if (event->mask & ~(IN_MODIFY | IN_ATTRIB | IN_ISDIR))
-                watch->second.last_entry_change = number;
+                watch->second.last_name_change = number;
             const bool leads_down = event->len > 0 && watch->second.leading.contains(event->name);
             if (leads_down || (event->mask & kSelf)) r.last_above = number;
             // An ended watch reports nothing more; a path that led to it is watched anew.

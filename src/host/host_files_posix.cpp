@@ -505,12 +505,10 @@ bool check_writes(int fd) {
 }
 
 bool release_locked(int fd, bool check) {
-    std::vector<KeptFile>& locked = keepable();
-    auto it = std::find_if(locked.begin(), locked.end(),
-                           [fd](const KeptFile& file) { return file.fd == fd; });
-    if (it == locked.end()) return close_file(fd);
-    KeptFile file = std::move(*it);
-    locked.erase(it);
+    KeptFile* locked = keepable_of(fd);
+    if (locked == nullptr) return close_file(fd);
+    KeptFile file = std::move(*locked);
+    forget_keepable(fd);
     if ((check && !check_writes(fd)) || ::flock(fd, LOCK_UN) != 0) {
         ::close(fd);
         return false;
