@@ -33,7 +33,8 @@ LongAreaLine::LongAreaLine(std::string_view held) {
     if (start == held.size()) return;
     word_started_ = true;
     drive_held_ = held.size() - start >= 2;
-    word_ended_ = held.find(' ', start) != std::string_view::npos;
+    ended_in_held_ = held.find(' ', start) != std::string_view::npos;
+    word_ended_ = ended_in_held_;
 }
 
 void LongAreaLine::operator()(std::string_view rest) {
@@ -55,7 +56,7 @@ void LongAreaLine::operator()(std::string_view rest) {
 bool LongAreaLine::held_names_area() const {
     if (word_started_late_) return false;
     if (!word_started_) return true;  // a blank line: the end of the list
-    return word_ended_ ? true : drive_held_ && !separator_behind_;
+    return ended_in_held_ || (drive_held_ && !separator_behind_);
 }
 
 void note_long_area_line(std::string_view area_list_name, long number) {

@@ -41,6 +41,7 @@ public:
 private:
     bool word_started_ = false;
     bool word_ended_ = false;
+    bool ended_in_held_ = false;
     bool drive_held_ = false;       // the word's first two characters lie in the part held
     bool word_started_late_ = false;  // behind the part held
     bool separator_behind_ = false;

@@ -262,3 +262,41 @@ TEST(LongNames, AnUnfinishedLongLastLineWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines longer than any path: only their start is held. An area line whose directory lies in
+// it still names its area; one whose directory reaches beyond it is passed over with a note.
+// A request path with nothing but blanks behind the part held is still a directory.
+TEST(LongNames, LinesLongerThanAnyPath) {
+    std::string beyond = "C:\\";
+    while (beyond.size() < 200000) beyond += std::string(99, 'a') + "\\";
+    Case areas;
+    areas.name = "area lines of 200,000 characters";
+    areas.args = {"all"};
+    areas.env = {{"MARVOLEN_DRIVE_C", "@DIR@/C"}};
+    areas.files = {
+        {"marvolen.ctl", e2e::ctl("LOG.TXT", "geen", "[", "]", "2", "PATHS.LST",
+                                  "Geen beschrijving", "AREAS.LST")},
+        {"AREAS.LST", dos({beyond, "C:\\FILES\\ " + std::string(200000, 'd'), "C:\\GAMES\\"})},
+        {kList, dos({"DOOM.ZIP     Doom"})},
+        {"C/GAMES/FILES.BBS", dos({"TETRIS.ZIP   Blokjes"})},
+    };
+    areas.expected_stdout = e2e::kBanner + "Invoegen counters voor: \n" +
+                            "\nC:\\FILES\\FILES.BBS\nC:\\GAMES\\FILES.BBS\n";
+    areas.expected_stderr =
+        "marvolen: regel 1 van AREAS.LST is langer dan 131072 tekens en wordt overgeslagen\n";
+    areas.changed = {{kList, dos({"DOOM.ZIP     [00] Doom"})},
+                     {"C/GAMES/FILES.BBS", dos({"TETRIS.ZIP   [00] Blokjes"})}};
+    e2e::expect_case(areas);
+
+    Row row{"a request path with 200,000 blanks behind it", dos({"Z-SEND/32: DOOM.ZIP"}),
+            kDoom + "\n", kDoomCounted};
+    Case paths = row_case(row);
+    paths.files["PATHS.LST"] =
+        dos({"Request path      : C:\\GAMES\\" + std::string(200000, 'p'),
+             "Request path      : C:\\FILES\\" + std::string(200000, ' ')});
+    e2e::expect_case(paths);
+}
+
+}  // namespace
