@@ -1,6 +1,6 @@
-// Any text as a DOS path: the parts keep their limits, a path composed from the parts splits
-// into the same parts again, and the paths of a file list fit the storage the program gives
-// them.
+// Any text (its runs expanded, for long names and directories) as a DOS path: the parts are
+// the path's own, uncut, a path composed from the parts splits into the same parts again, and
+// the paths of a file list are the directory's.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,42 +16,41 @@ using namespace marvolen;
 
 bool has_separator(std::string_view text) { return text.find_first_of("\\/") != text.npos; }
 
-void check_limits(std::string_view path, const PathParts& parts) {
-    FUZZ_CHECK(parts.drive.size() <= kMaxDrive);
-    FUZZ_CHECK(parts.directory.size() <= kMaxDirectory);
-    FUZZ_CHECK(parts.name.size() <= kMaxName);
-    FUZZ_CHECK(parts.extension.size() <= kMaxExtension);
+bool ends_name(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+void check_parts(std::string_view path, const PathParts& parts) {
     bool has_drive = path.size() >= 2 && path[1] == ':';
     FUZZ_CHECK(parts.drive == (has_drive ? path.substr(0, 2) : ""));
     std::string_view rest = path.substr(parts.drive.size());
 
-    // The directory is the start of the rest and ends at a separator unless it was cut.
-    FUZZ_CHECK(rest.substr(0, parts.directory.size()) == parts.directory);
-    if (!parts.directory.empty() && parts.directory.size() < kMaxDirectory)
-        FUZZ_CHECK(is_separator(parts.directory.back()));
-    FUZZ_CHECK(parts.directory.empty() == !has_separator(rest));
+    // The directory is the rest up to and including its last separator, whole.
+    std::size_t name_start = rest.find_last_of("\\/");
+    name_start = name_start == rest.npos ? 0 : name_start + 1;
+    FUZZ_CHECK(parts.directory == rest.substr(0, name_start));
 
-    // Name and extension come from behind the last separator; only the extension has the
-    // last dot, at its front.
-    FUZZ_CHECK(!has_separator(parts.name) && !has_separator(parts.extension));
+    // Name and extension are the text behind it up to the first blank, tab, CR or line end;
+    // only the extension has the last dot of that, at its front.
+    std::string_view name = rest.substr(name_start);
+    std::size_t end = 0;
+    while (end < name.size() && !ends_name(name[end])) ++end;
+    FUZZ_CHECK(parts.name + parts.extension == name.substr(0, end));
     if (!parts.extension.empty()) {
         FUZZ_CHECK(parts.extension.front() == '.');
         FUZZ_CHECK(parts.extension.find('.', 1) == std::string::npos);
     } else {
         FUZZ_CHECK(parts.name.find('.') == std::string::npos);
     }
-    std::size_t name_start = rest.find_last_of("\\/");
-    name_start = name_start == rest.npos ? 0 : name_start + 1;
-    FUZZ_CHECK(rest.substr(name_start, parts.name.size()) == parts.name);
+    FUZZ_CHECK(!has_separator(parts.name) && !has_separator(parts.extension));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view path(reinterpret_cast<const char*>(data), size);
+    const std::string expanded =
+        fuzz::expanded(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string_view path = expanded;
     PathParts parts = split_path(path);
-    check_limits(path, parts);
+    check_parts(path, parts);
 
     std::string composed = make_path(parts.drive, parts.directory, parts.name, parts.extension);
     PathParts again = split_path(composed);
@@ -62,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(make_path(again.drive, again.directory, again.name, again.extension) == composed);
 
     // The list paths of a downloaded file: drive letter, directory with its separator, then
-    // FILES.BBS or FILES.BAK, within the 144 characters (end included) the program allows.
+    // FILES.BBS or FILES.BAK.
     ListLookup lookup;
     build_list_paths(lookup, path);
     // The key is the name and extension up to the first blank, tab or line end.
@@ -72,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string stem = lookup.list_path.substr(0, lookup.list_path.size() - 9);
     FUZZ_CHECK(lookup.list_path == stem + "FILES.BBS");
     FUZZ_CHECK(lookup.backup_path == stem + "FILES.BAK");
-    FUZZ_CHECK(lookup.list_path.size() + 1 <= 144);
     PathParts list_parts = split_path(lookup.list_path);
     FUZZ_CHECK(list_parts.drive == parts.drive && list_parts.directory == parts.directory);
 

@@ -1,7 +1,7 @@
-// Any bytes as marvolen.ctl. The eight values must be the first eight lines of the file as a
-// DOS text file reads with a capacity of 40, each without its line end; a line that takes more
-// than one read is refused, a file of fewer lines is unreadable, and a file that is accepted
-// has counter templates the counter field can hold.
+// Any bytes as marvolen.ctl, its runs expanded so that lines of thousands of characters come up.
+// The eight values must be the first eight lines of the file as a DOS text file reads, each
+// without its line end; a line of more than 4095 characters is refused, a file of fewer lines
+// is unreadable, and a file that is accepted has counter templates the counter field can hold.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +37,8 @@ void check_accepted(const CounterFormat& f, const std::string& open, const std::
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string input =
+        fuzz::expanded(std::string_view(reinterpret_cast<const char*>(data), size));
     fuzz::InScratch scratch;
     fuzz::write_file(kSettingsFile, input);
 
@@ -45,18 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsResult result = read_settings(settings);
     fuzz::remove_scratch_files();
 
-    // A line is one piece with its line end, or a last piece at the end of the file; a longer
-    // one is refused, and its rest passed over.
-    std::vector<std::string> pieces = fuzz::pieces_of(fuzz::as_read(input), kSettingsCapacity);
+    // A line is everything up to its line end, or to the end of the text; one of more than
+    // 4095 characters is refused.
+    const std::string text = fuzz::as_read(input);
     std::vector<std::string> values;
     unsigned too_long = 0;
-    for (std::size_t at = 0; at < pieces.size() && values.size() < 8;) {
-        const std::string& piece = pieces[at++];
-        values.push_back(value_of(piece));
-        if (piece.back() == '\n' || at == pieces.size()) continue;
-        if (too_long == 0) too_long = static_cast<unsigned>(values.size());
-        while (at < pieces.size() && pieces[at++].back() != '\n') {
-        }
+    for (std::size_t at = 0; at < text.size() && values.size() < 8;) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        values.push_back(value_of(text.substr(at, end - at)));
+        if (values.back().size() > kLongestSetting && too_long == 0)
+            too_long = static_cast<unsigned>(values.size());
+        at = end + 1;
     }
     FUZZ_CHECK(result.status != SettingsStatus::not_found);
     FUZZ_CHECK((result.status == SettingsStatus::unreadable) == (values.size() < 8));

@@ -128,4 +128,19 @@ std::vector<std::string> pieces_of(std::string_view text, std::size_t capacity) 
     return pieces;
 }
 
+std::string expanded(std::string_view input, std::size_t most) {
+    std::string text;
+    for (std::size_t at = 0; at < input.size() && text.size() < most; ++at) {
+        if (static_cast<unsigned char>(input[at]) != 0xFF || at + 3 >= input.size()) {
+            text += input[at];
+            continue;
+        }
+        const std::size_t count = static_cast<unsigned char>(input[at + 1]) * 256u +
+                                  static_cast<unsigned char>(input[at + 2]);
+        text.append(std::min(count, most - text.size()), input[at + 3]);
+        at += 3;
+    }
+    return text;
+}
+
 }  // namespace fuzz

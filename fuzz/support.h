@@ -49,4 +49,9 @@ std::string crlf_lines(std::string_view disk);
 // characters each, up to and including a "\n".
 std::vector<std::string> pieces_of(std::string_view text, std::size_t capacity);
 
+// Long lines from short inputs: a 0xFF byte and the three bytes behind it (a count in two bytes,
+// high byte first, and a character) stand for that character as many times; every other byte
+// stands for itself. The text stops growing at `most` characters.
+std::string expanded(std::string_view input, std::size_t most = 65536);
+
 }  // namespace fuzz

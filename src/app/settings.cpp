@@ -4,6 +4,7 @@
 
 #include "text/string_ops.h"
 #include "text/text_reader.h"
+#include "text/whole_line.h"
 
 namespace marvolen {
 namespace {
@@ -31,23 +32,16 @@ SettingsResult read_settings(Settings& settings) {
     TextReader file;
     if (!file.open(kSettingsFile, TextReader::Mode::read)) return {SettingsStatus::not_found};
 
-    // A line that does not fit one read would give its rest as the next value and shift every
-    // later one: it is refused, and the rest of it passed over.
+    // A value is its whole line, up to kLongestSetting characters; a longer one is refused, and
+    // the rest of it passed over, so that no later value shifts.
     std::array<std::string, kSettingsLines> values;
     unsigned first_too_long = 0;
-    std::string rest;
     for (unsigned line = 1; line <= kSettingsLines; ++line) {
         std::string& value = values[line - 1];
-        if (file.read_piece(value, kSettingsCapacity) != ReadResult::piece)
-            return {SettingsStatus::unreadable};
-        if (value.back() == '\n' || file.at_data_end()) {
-            remove_all("\n", value);
-            continue;
-        }
-        if (first_too_long == 0) first_too_long = line;
-        do {
-            if (file.read_piece(rest, kSettingsCapacity) != ReadResult::piece) break;
-        } while (rest.back() != '\n');
+        const LineRead read = read_whole_line(file, value, kLongestSetting);
+        if (read == LineRead::end || read == LineRead::failed) return {SettingsStatus::unreadable};
+        if (read == LineRead::too_long && first_too_long == 0) first_too_long = line;
+        remove_all("\n", value);
     }
     file.close();
 

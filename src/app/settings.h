@@ -17,7 +17,8 @@ struct Settings {
 };
 
 inline constexpr const char* kSettingsFile = "marvolen.ctl";
-inline constexpr std::size_t kSettingsCapacity = 40;
+// The most characters a value may have; its line end is not counted.
+inline constexpr std::size_t kLongestSetting = 4095;
 inline constexpr unsigned kSettingsLines = 8;
 
 enum class SettingsStatus { ok, not_found, unreadable, invalid };

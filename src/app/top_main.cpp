@@ -134,8 +134,8 @@ TopExit run(int argc, char** argv) {
         return TopExit::failure;
     }
     TopReport report;
-    if (read_board(area_list, settings.format, exclusions, options.count, report,
-                   tell_list_trouble) == BoardRead::area_list_failed)
+    if (read_board(area_list, settings.area_list_name, settings.format, exclusions,
+                   options.count, report, tell_list_trouble) == BoardRead::area_list_failed)
         tell(top_messages::area_list_unreadable(settings.area_list_name));
     return write_report(options, render_report(report, options.format, options.code_page));
 }

@@ -27,6 +27,43 @@ std::optional<ListPaths> build_area_paths(std::string_view area_line) {
     return paths;
 }
 
+LongAreaLine::LongAreaLine(std::string_view held) {
+    std::size_t start = 0;
+    while (start < held.size() && is_white(held[start])) ++start;
+    if (start == held.size()) return;
+    word_started_ = true;
+    drive_held_ = held.size() - start >= 2;
+    ended_in_held_ = held.find(' ', start) != std::string_view::npos;
+    word_ended_ = ended_in_held_;
+}
+
+void LongAreaLine::operator()(std::string_view rest) {
+    for (const char c : rest) {
+        if (word_ended_ || word_started_late_) return;
+        if (!word_started_) {
+            if (is_white(c)) continue;
+            word_started_late_ = true;
+            return;
+        }
+        if (c == ' ' || c == '\n') {
+            word_ended_ = true;
+            return;
+        }
+        if (is_separator(c)) separator_behind_ = true;
+    }
+}
+
+bool LongAreaLine::held_names_area() const {
+    if (word_started_late_) return false;
+    if (!word_started_) return true;  // a blank line: the end of the list
+    return ended_in_held_ || (drive_held_ && !separator_behind_);
+}
+
+void note_long_area_line(std::string_view area_list_name, long number) {
+    say_error(messages::long_line_passed_over(program_name(), area_list_name, number,
+                                              kLongestPathText));
+}
+
 namespace {
 
 // Only a piece that begins a line goes through the rule, and only within the first pieces;
@@ -120,7 +157,7 @@ WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_vi
     // A list that could not be rewritten stops the walk; a read that fails ends it as the end
     // of the area list does, and so does a stop signal, behind the list in hand.
     bool failed = false;
-    for_each_area(area_list, [&](std::string_view, const ListPaths& paths) {
+    for_each_area(area_list, area_list_name, [&](std::string_view, const ListPaths& paths) {
         say("\n" + paths.list_path);
         failed = rewrite_list(paths, rule, format) == RewriteOutcome::failed;
         return !failed && host::stop_signal() == 0;

@@ -43,6 +43,7 @@ static Miss miss_of_open(const TextReader& list) {
     switch (host::last_open_error()) {
     case host::OpenError::drive_unmapped: return Miss::drive_unmapped;
     case host::OpenError::denied: return Miss::not_writable;
+    case host::OpenError::too_long: return Miss::path_too_long;
     case host::OpenError::none:
     case host::OpenError::missing:
     case host::OpenError::not_a_file: break;

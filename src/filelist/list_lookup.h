@@ -13,7 +13,16 @@ namespace marvolen {
 
 
 // Why a download was not counted, for the reports of a verbose run.
-enum class Miss { none, no_list, drive_unmapped, not_writable, locked, not_in_list, failed };
+enum class Miss {
+    none,
+    no_list,
+    drive_unmapped,
+    not_writable,
+    locked,
+    not_in_list,
+    failed,
+    path_too_long,  // longer than the host takes
+};
 
 // What the lookup, the increment and the insertion share for the list being worked on.
 struct ListLookup {

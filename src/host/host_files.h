@@ -45,7 +45,8 @@ std::optional<std::string> resolve(std::string_view dos_path);
 std::optional<std::string> as_written(std::string_view dos_path);
 
 // Why the last open_file or create_copy failed, for the reports of a verbose run.
-enum class OpenError { none, missing, denied, not_a_file, drive_unmapped };
+// too_long: the path is longer than the host takes, as a whole or in one of its parts.
+enum class OpenError { none, missing, denied, not_a_file, drive_unmapped, too_long };
 OpenError last_open_error();
 
 // A descriptor, or -1. Only regular files open (a link to one is followed); a directory or

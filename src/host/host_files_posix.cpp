@@ -117,6 +117,7 @@ OpenError last_open_error() { return g_open_error; }
 static OpenError error_of(int error) {
     if (error == EACCES || error == EPERM || error == EROFS) return OpenError::denied;
     if (error == EISDIR || error == ENXIO || error == ELOOP) return OpenError::not_a_file;
+    if (error == ENAMETOOLONG) return OpenError::too_long;
     return OpenError::missing;
 }
 

@@ -99,6 +99,9 @@ static int open_handle(const std::string& host_path, DWORD access, DWORD disposi
                        : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
                            ? OpenError::denied
                            : OpenError::missing;
+        // Longer than the system takes, as a whole or in one of its names.
+        if (error == ERROR_FILENAME_EXCED_RANGE || path.size() > kLongestSystemPath)
+            g_open_error = OpenError::too_long;
         return -1;
     }
     g_open_error = OpenError::none;

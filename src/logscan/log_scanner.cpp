@@ -1,61 +1,115 @@
 #include "logscan/log_scanner.h"
 
+#include <deque>
+
 #include "host/console.h"
 #include "host/stop_signal.h"
+#include "logscan/log_path.h"
 #include "logscan/record_download.h"
 #include "logscan/request_paths.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
+#include "text/whole_line.h"
 
 namespace marvolen {
 namespace {
 
-// "Download [...] NAME": a pair of blanks behind the "] " ends the name; one inside the
-// brackets only adds a line end.
-void scan_bracket_line(std::string& piece, ScanContext& context) {
+// What the recognisers share for one piece: the piece as the recognisers before left it (for
+// the markers), and as it was read, with the pieces behind it (for the paths).
+struct PieceScan {
+    std::string& piece;
+    std::string_view as_read;
+    LineAhead& ahead;
+    ScanContext& context;
+};
+
+// A path too long for any host is not counted; the report shows its start.
+void hand_on(const LogPath& path, PieceScan& scan) {
+    if (scan.ahead.failed()) return;
+    if (path.too_long) {
+        scan.context.report.missed(path.text.substr(0, 64) + "...", Miss::path_too_long);
+        return;
+    }
+    record_download(path.text, scan.context);
+}
+
+// The path behind the character at `before_name` of the piece.
+LogPath path_behind(PieceScan& scan, std::size_t before_name) {
+    LineCursor cursor(scan.as_read, scan.ahead, before_name + 1);
+    return path_to_blank(cursor);
+}
+
+// "Download [...] NAME": the path ends at a pair of blanks from the blank of "] " on, wherever
+// it lies in the line. The piece itself is cut as it always was, for the recognisers behind
+// this one: a pair behind the "] " cuts it, and one inside the brackets only adds a line end.
+// The piece as read is kept aside when the cut changes it.
+void scan_bracket_line(PieceScan& scan, std::string& as_read) {
+    std::string& piece = scan.piece;
     auto marker = find_text("Download [", piece);
     if (!marker) return;
     auto close = find_text("] ", piece, *marker);
     if (!close) return;
+    LineCursor cursor(piece, scan.ahead, *close + 1);
+    const LogPath path = path_to_pair(cursor);
     if (auto pair = find_text("  ", piece, *marker)) {
+        as_read = piece;
+        scan.as_read = as_read;
         if (*pair > *close) piece.resize(*pair);
         piece += '\n';
     }
-    record_download(piece, *close + 1, context);
+    hand_on(path, scan);
 }
 
-void scan_dash_line(const std::string& piece, ScanContext& context) {
-    auto marker = find_text("Download-", piece);
+void scan_dash_line(PieceScan& scan) {
+    auto marker = find_text("Download-", scan.piece);
     if (!marker) return;
-    if (auto space = find_text(" ", piece, *marker)) record_download(piece, *space, context);
+    if (auto space = find_text(" ", scan.piece, *marker)) hand_on(path_behind(scan, *space), scan);
 }
 
-void scan_sent_line(const std::string& piece, std::string_view marker, ScanContext& context) {
-    if (auto at = find_text(marker, piece)) record_download(piece, *at + 4, context);
+void scan_sent_line(PieceScan& scan, std::string_view marker) {
+    if (auto at = find_text(marker, scan.piece)) hand_on(path_behind(scan, *at + 4), scan);
 }
 
-void scan_j32_line(const std::string& piece, ScanContext& context) {
-    if (!find_text("Sent-J/32 ", piece)) return;
-    if (auto at = find_text("32 ", piece)) record_download(piece, *at + 2, context);
+void scan_j32_line(PieceScan& scan) {
+    if (!find_text("Sent-J/32 ", scan.piece)) return;
+    if (auto at = find_text("32 ", scan.piece)) hand_on(path_behind(scan, *at + 2), scan);
 }
 
-// "=... DL-xxNAME": the two characters behind "DL-" are passed over. With fewer than two there
-// is no name in this piece.
-void scan_dl_line(const std::string& piece, ScanContext& context) {
-    if (!find_text("=", piece)) return;
-    auto marker = find_text("DL-", piece);
+// "=... DL-xxNAME": the two characters behind "DL-" are passed over, in the next piece of the
+// line if need be. A line that ends before them has no name.
+void scan_dl_line(PieceScan& scan) {
+    if (!find_text("=", scan.piece)) return;
+    auto marker = find_text("DL-", scan.piece);
     if (!marker) return;
-    std::size_t before_name = *marker + 4;
-    if (before_name >= piece.size()) return;
-    record_download(piece, before_name, context);
+    LineCursor cursor(scan.as_read, scan.ahead, *marker + 3);
+    if (!cursor.next() || !cursor.next()) return;
+    hand_on(path_to_blank(cursor), scan);
 }
 
-ScanResult scan_zsend_line(std::string& piece, ScanContext& context) {
+// The filter looks at the text from the marker to the end of the piece, or to the end of the
+// name when that lies further on.
+ScanResult scan_zsend_line(PieceScan& scan) {
+    const std::string& piece = scan.piece;
     auto marker = find_text("Z-SEND/32: ", piece);
     if (!marker) return ScanResult::finished;
-    if (!passes_zsend_filter(std::string_view(piece).substr(*marker))) return ScanResult::finished;
-    auto at = find_text("32: ", piece);
-    if (search_request_paths(piece, *at + 4, context) == SearchResult::list_missing)
+    const std::size_t name_at = *find_text("32: ", piece) + 4;
+    LineCursor cursor(scan.as_read, scan.ahead, name_at);
+    const LogPath name = path_to_blank(cursor);
+    const std::size_t name_end = name_at + name.text.size();
+    std::string_view from_marker = std::string_view(piece).substr(*marker);
+    std::string crossing;
+    if (name_end > scan.as_read.size()) {
+        crossing = std::string(scan.as_read.substr(*marker)) +
+                   name.text.substr(scan.as_read.size() - name_at);
+        from_marker = crossing;
+    }
+    if (!passes_zsend_filter(from_marker)) return ScanResult::finished;
+    if (scan.ahead.failed()) return ScanResult::finished;
+    if (name.too_long) {
+        scan.context.report.missed(name.text.substr(0, 64) + "...", Miss::path_too_long);
+        return ScanResult::finished;
+    }
+    if (search_request_paths(name.text, name_at, scan.context) == SearchResult::list_missing)
         return ScanResult::request_list_missing;
     return ScanResult::finished;
 }
@@ -71,26 +125,98 @@ bool passes_zsend_filter(std::string_view from_marker) {
     return true;
 }
 
-ScanResult scan_piece(std::string& piece, ScanContext& context) {
-    scan_bracket_line(piece, context);
-    scan_dash_line(piece, context);
-    scan_sent_line(piece, "sent ", context);
-    scan_sent_line(piece, "Sent ", context);
-    scan_j32_line(piece, context);
-    scan_dl_line(piece, context);
-    return scan_zsend_line(piece, context);
+ScanResult scan_piece(std::string& piece, LineAhead& ahead, ScanContext& context) {
+    PieceScan scan{piece, piece, ahead, context};
+    std::string as_read;
+    scan_bracket_line(scan, as_read);
+    scan_dash_line(scan);
+    scan_sent_line(scan, "sent ");
+    scan_sent_line(scan, "Sent ");
+    scan_j32_line(scan);
+    scan_dl_line(scan);
+    return scan_zsend_line(scan);
 }
 
 namespace {
 
+// The log as the scan reads it: piece after piece, and the pieces behind the current one read
+// ahead as far as a path asks for them. Those are held until their turn comes; a path asks for
+// no more than kLongestPathText characters.
+class LogPieces final : public LineAhead {
+public:
+    explicit LogPieces(TextReader& log) : log_(log) {}
+
+    // The next piece to scan, and the offset on disk behind it.
+    bool next(std::string& piece) {
+        if (!ahead_.empty()) {
+            piece = std::move(ahead_.front().text);
+            behind_ = ahead_.front().behind;
+            ahead_.pop_front();
+            return true;
+        }
+        if (ended_ || log_.read_piece(piece, kLogCapacity) != ReadResult::piece) {
+            ended_ = true;
+            return false;
+        }
+        behind_ = log_.position();
+        return true;
+    }
+
+    const std::string* piece_behind(std::size_t k) override {
+        while (ahead_.size() <= k) {
+            if (ended_) return nullptr;
+            Ahead more;
+            const ReadResult read = log_.read_piece(more.text, kLogCapacity);
+            if (read != ReadResult::piece) {
+                ended_ = true;
+                failed_ = read == ReadResult::failed;
+                return nullptr;
+            }
+            more.behind = log_.position();
+            ahead_.push_back(std::move(more));
+        }
+        return &ahead_[k].text;
+    }
+    bool failed() const override { return failed_; }
+
+    std::int64_t behind() const { return behind_; }
+
+    // Whether the line of `piece`, the current one, has no line end yet where the data ends
+    // (the mailer may be writing it). A line longer than any path counts as finished.
+    bool line_unfinished(const std::string& piece) {
+        std::size_t length = piece.size();
+        for (std::size_t k = 0; length <= kLongestPathText; ++k) {
+            if (!piece_behind_line(k == 0 ? piece : ahead_[k - 1].text)) return false;
+            const std::string* more = piece_behind(k);
+            if (more == nullptr) return true;
+            length += more->size();
+        }
+        return false;
+    }
+
+private:
+    static bool piece_behind_line(const std::string& piece) { return piece.back() != '\n'; }
+
+    struct Ahead {
+        std::string text;
+        std::int64_t behind = 0;
+    };
+    TextReader& log_;
+    std::deque<Ahead> ahead_;
+    std::int64_t behind_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
 ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* progress) {
+    LogPieces pieces(log);
     std::string piece;
     for (long count = 0; count < kMaxLogPieces; ++count) {
-        if (log.read_piece(piece, kLogCapacity) != ReadResult::piece) break;
-        if (progress != nullptr && piece.back() != '\n' && log.at_data_end()) break;
-        if (scan_piece(piece, context) == ScanResult::request_list_missing)
+        if (!pieces.next(piece)) break;
+        if (progress != nullptr && pieces.line_unfinished(piece)) break;
+        if (scan_piece(piece, pieces, context) == ScanResult::request_list_missing)
             return ScanResult::request_list_missing;
-        if (progress != nullptr) progress->counted_up_to(log.position());
+        if (progress != nullptr) progress->counted_up_to(pieces.behind());
         // A stop signal ends the scan behind the downloads of this line.
         if (host::stop_signal() != 0) return ScanResult::stopped;
     }

@@ -1,5 +1,7 @@
 // The transfer-log scanner: every piece of a log is tried against the seven line formats that
-// report a file sent, and each match hands the file's name on to be counted.
+// report a file sent, and each match hands the file's path on to be counted. A path that
+// reaches the end of a piece goes on in the pieces of the same line behind it, which are
+// scanned as pieces in their turn.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +18,34 @@ inline constexpr long kMaxLogPieces = 200000;
 
 enum class ScanResult { finished, request_list_missing, stopped };
 
+// The pieces of the log behind the one being scanned, as far as a path needs them.
+class LineAhead {
+public:
+    virtual ~LineAhead() = default;
+    // The piece `k` places behind the current one (0: the next one); nothing when the log
+    // ends before it. Asked for only while the pieces before it have no line end.
+    virtual const std::string* piece_behind(std::size_t k) = 0;
+    // Whether the log could not be read as far as a path needed: its end is not known.
+    virtual bool failed() const { return false; }
+};
+
+// A piece on its own: nothing behind it.
+class NothingAhead final : public LineAhead {
+public:
+    const std::string* piece_behind(std::size_t) override { return nullptr; }
+};
+
 // True when the text from the Z-SEND marker on names a file worth counting.
 bool passes_zsend_filter(std::string_view from_marker);
 
 // Runs the seven recognisers over one piece, in order, each on the piece as the ones before
-// left it.
-ScanResult scan_piece(std::string& piece, ScanContext& context);
+// left it; the paths they find are taken from the piece as it was read and from `ahead`.
+ScanResult scan_piece(std::string& piece, LineAhead& ahead, ScanContext& context);
+
+inline ScanResult scan_piece(std::string& piece, ScanContext& context) {
+    NothingAhead nothing;
+    return scan_piece(piece, nothing, context);
+}
 
 // A log counted once over all runs: told, after every piece whose downloads were counted or
 // passed over, the offset on disk behind that piece. A last line that has no line end yet

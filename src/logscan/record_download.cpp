@@ -4,8 +4,7 @@
 
 namespace marvolen {
 
-void record_download(std::string_view piece, std::size_t before_name, ScanContext& context) {
-    std::string_view path = before_name < piece.size() ? piece.substr(before_name + 1) : "";
+void record_download(std::string_view path, ScanContext& context) {
     ListLookup& lookup = context.lookup;
     build_list_paths(lookup, path);
     if (!names_a_file(lookup)) return;

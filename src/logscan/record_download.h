@@ -9,7 +9,7 @@
 
 namespace marvolen {
 
-// `piece` holds the log piece; the path begins one character after `before_name`.
-void record_download(std::string_view piece, std::size_t before_name, ScanContext& context);
+// `path` as the log line gives it, up to where its format ends it.
+void record_download(std::string_view path, ScanContext& context);
 
 }  // namespace marvolen

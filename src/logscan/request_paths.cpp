@@ -6,6 +6,7 @@
 #include "host/console.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
+#include "text/whole_line.h"
 
 namespace marvolen {
 namespace {
@@ -14,49 +15,55 @@ constexpr long kDirectoryColumn = 19;
 
 }  // namespace
 
-bool try_request_path(TextReader& request_list, std::string& piece, std::size_t name_at,
-                      ScanContext& context) {
+bool try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context) {
     ListLookup& lookup = context.lookup;
     std::string directory;
-    if (request_list.read_piece(directory, kRequestListCapacity) != ReadResult::piece) return false;
+    bool blank_behind = true;
+    const LineRead read = read_whole_line(request_list, directory, kLongestPathText,
+                                          [&](std::string_view rest) {
+                                              for (const char c : rest)
+                                                  blank_behind = blank_behind && is_white(c);
+                                          });
+    if (read == LineRead::end || read == LineRead::failed) return false;
+    // Text behind the part held makes a directory longer than any candidate path may be.
+    if (read == LineRead::too_long && !blank_behind) return true;
     if (!find_text("Request path", directory)) return true;
     drop_front(directory, kDirectoryColumn);
     trim_right(trim_left(directory));
 
-    // A path that no longer fits the piece buffer is passed over, as if not found there.
-    if (name_at + directory.size() + (piece.size() - name_at) > kPieceLimit) return true;
-    piece.insert(name_at, directory);
+    // A path that does not fit behind what stands in front of the name is passed over, as if
+    // not found there.
+    if (search.name_at + directory.size() + search.name.size() > kPieceLimit) return true;
+    std::string candidate = directory + search.name;
 
     // A directory whose list the run has seen to be missing, or to lack the name, is passed
     // over with one look at it.
-    build_list_paths(lookup, std::string_view(piece).substr(name_at));
+    build_list_paths(lookup, candidate);
     ListCount counted = known_not_to_hold(lookup, true) ? ListCount::not_found
                                                   : count_download(lookup, context.format);
-    if (counted == ListCount::not_found) {
-        std::string name = piece.substr(name_at);
-        drop_front(name, static_cast<long>(directory.size()));
-        trim_right(trim_left(name));
-        piece.replace(name_at, std::string::npos, name);
+    if (counted == ListCount::not_found) return true;
+    if (!was_counted(counted)) {
+        // Found but not counted: the next directories go in front of this candidate.
+        search.name = std::move(candidate);
         return true;
     }
-    if (!was_counted(counted)) return true;
     context.report.counted(counted);
     context.found = true;
     return false;
 }
 
-SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanContext& context) {
+SearchResult search_request_paths(std::string_view name, std::size_t name_at,
+                                  ScanContext& context) {
     TextReader request_list;
     if (!request_list.open(context.request_list_name, TextReader::Mode::read)) {
         say(messages::missing_file(context.request_list_name));
         return SearchResult::list_missing;
     }
-    // The name as the log gave it, for the report when no directory holds it.
-    std::string name(name_key(std::string_view(piece).substr(name_at)));
+    RequestSearch search{std::string(name), name_at};
     context.found = false;
     // What changed in the lists' directories since the last search, as the host tells.
     host::take_change_reports();
-    while (try_request_path(request_list, piece, name_at, context)) {
+    while (try_request_path(request_list, search, context)) {
     }
     if (!context.found && !name.empty())
         context.report.missed_everywhere(name, context.request_list_name);

@@ -3,22 +3,30 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "logscan/scan_context.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
 
-inline constexpr std::size_t kRequestListCapacity = 40;
+// What may stand in front of the name in a log line, the directory text and the name together.
 inline constexpr std::size_t kPieceLimit = 511;
 
 enum class SearchResult { done, list_missing };
 
-// The name begins at `name_at` in `piece`; the candidate paths are written over it.
-SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanContext& context);
+// One search: the name as the log line gives it, and how many characters of that line stand in
+// front of it.
+struct RequestSearch {
+    std::string name;     // the directories of attempts that found the file but did not count
+                          // it stay in front of it
+    std::size_t name_at;  // characters of the log line in front of the name
+};
 
-// One attempt with the next piece of the request-path list; false when the search is over.
-bool try_request_path(TextReader& request_list, std::string& piece, std::size_t name_at,
-                      ScanContext& context);
+SearchResult search_request_paths(std::string_view name, std::size_t name_at,
+                                  ScanContext& context);
+
+// One attempt with the next line of the request-path list; false when the search is over.
+bool try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context);
 
 }  // namespace marvolen

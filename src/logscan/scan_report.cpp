@@ -12,6 +12,7 @@ std::string_view reason(Miss why) {
     case Miss::not_writable: return "lijst niet schrijfbaar";
     case Miss::locked: return "lijst bezet door een andere run";
     case Miss::not_in_list: return "niet in de lijst";
+    case Miss::path_too_long: return "pad te lang voor dit systeem";
     case Miss::failed:
     case Miss::none: break;
     }

@@ -4,6 +4,8 @@ namespace marvolen {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+bool ends_file_name(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 PathParts split_path(std::string_view path) {
     PathParts parts;
     std::string_view rest = path;
@@ -19,16 +21,19 @@ PathParts split_path(std::string_view path) {
             break;
         }
     }
-    parts.directory = std::string(rest.substr(0, name_start).substr(0, kMaxDirectory));
+    parts.directory = std::string(rest.substr(0, name_start));
 
-    std::string_view name_part = rest.substr(name_start);
-    std::size_t dot = name_part.rfind('.');
+    std::string_view name = rest.substr(name_start);
+    std::size_t end = 0;
+    while (end < name.size() && !ends_file_name(name[end])) ++end;
+    name = name.substr(0, end);
+    std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) {
-        parts.name = std::string(name_part.substr(0, kMaxName));
+        parts.name = std::string(name);
         return parts;
     }
-    parts.name = std::string(name_part.substr(0, dot).substr(0, kMaxName));
-    parts.extension = std::string(name_part.substr(dot, kMaxExtension));
+    parts.name = std::string(name.substr(0, dot));
+    parts.extension = std::string(name.substr(dot));
     return parts;
 }
 

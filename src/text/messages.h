@@ -58,6 +58,15 @@ inline std::string list_locked(std::string_view path, int seconds) {
            std::to_string(seconds) + " seconden overgeslagen\n";
 }
 
+// On standard error: a line of the area list or the request-path list longer than any path,
+// which is passed over.
+inline std::string long_line_passed_over(std::string_view program, std::string_view list_name,
+                                         long number, std::size_t limit) {
+    return std::string(program) + ": regel " + std::to_string(number) + " van " +
+           std::string(list_name) + " is langer dan " + std::to_string(limit) +
+           " tekens en wordt overgeslagen\n";
+}
+
 // On standard error, at the end of a run whose standard output could not be written.
 inline constexpr std::string_view kOutputLost =
     "marvolen: de uitvoer kon niet geschreven worden; het werk is wel gedaan\n";

@@ -67,13 +67,14 @@ std::optional<CountedEntry> counted_entry(std::string_view text, const CounterFo
     return CountedEntry{*name, trim_blanks(behind), downloads};
 }
 
-BoardRead read_board(TextReader& area_list, const CounterFormat& format,
+BoardRead read_board(TextReader& area_list, std::string_view area_list_name,
+                     const CounterFormat& format,
                      const Exclusions& exclusions, std::size_t count, TopReport& report,
                      const std::function<void(std::string_view, ListTrouble)>& trouble) {
     TopSelection selection(count);
     std::set<std::string> lists_read;
-    AreaListEnd end = for_each_area(area_list, [&](std::string_view area_line,
-                                                   const ListPaths& paths) {
+    AreaListEnd end = for_each_area(area_list, area_list_name, [&](std::string_view area_line,
+                                                                   const ListPaths& paths) {
         const std::size_t area = report.areas.size();
         report.areas.push_back(area_word(area_line));
         TextReader list;

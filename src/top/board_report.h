@@ -38,7 +38,8 @@ std::optional<CountedEntry> counted_entry(std::string_view text, const CounterFo
 // `exclusions` does not leave out. A list that cannot be opened or read is told to `trouble`
 // and passed over; what it gave before a failed read stays. A list that two area lines name
 // is read once, for the first.
-BoardRead read_board(TextReader& area_list, const CounterFormat& format,
+BoardRead read_board(TextReader& area_list, std::string_view area_list_name,
+                     const CounterFormat& format,
                      const Exclusions& exclusions, std::size_t count, TopReport& report,
                      const std::function<void(std::string_view list_path, ListTrouble)>& trouble);
 

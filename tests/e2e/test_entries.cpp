@@ -128,11 +128,11 @@ TEST(Entries, OnlyALineThatBeginsWithTheNameIsTheEntry) {
         download("upper and lower case in both", sent({"Foo.Zip", "fOO.zIP"}),
                  dos({"foo.ZIP      [07] Foo"}), "foo.ZIP      [08] Foo\nfoo.ZIP      [09] Foo\n",
                  dos({"foo.ZIP      [09] Foo"})),
-        // The log's name is cut to eight characters before its dot.
-        download("a name of 13 characters is no name a log can give", sent({"ABCDEFGHI.ZIP"}),
+        // The log's name is taken whole, not cut to the eight characters of DOS.
+        download("a name of 13 characters is its own, not its 8.3 cut", sent({"ABCDEFGHI.ZIP"}),
                  dos({"ABCDEFGHI.ZIP Dertien tekens", "ABCDEFGH.ZIP [04] Twaalf tekens"}),
-                 "ABCDEFGH.ZIP [05] Twaalf tekens\n",
-                 dos({"ABCDEFGHI.ZIP Dertien tekens", "ABCDEFGH.ZIP [05] Twaalf tekens"})),
+                 "ABCDEFGHI.ZIP [01] Dertien tekens\n",
+                 dos({"ABCDEFGHI.ZIP [01] Dertien tekens", "ABCDEFGH.ZIP [04] Twaalf tekens"})),
     });
 }
 

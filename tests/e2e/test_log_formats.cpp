@@ -19,7 +19,8 @@ const std::string kList = "C/FILES/FILES.BBS";  // C:\FILES\FILES.BBS
 // The current directory's list: an empty key would be looked for here. Its first line begins
 // with a CR, a name of no characters, which an empty key would match should one get through.
 const std::string kHereList = "FILES.BBS";
-// What a name taken from the wrong "32 " reaches: the directory "Sent-J/32 C:\FILES\".
+// What a path taken from the wrong "32 " would reach if it ran on past its blank: the directory
+// "Sent-J/32 C:\FILES\". It ends at the blank, so this list stays as it is.
 const std::string kOddList = "Sent-J/32 C:/FILES/FILES.BBS";
 
 const std::vector<std::string> kBaseList = {
@@ -94,9 +95,9 @@ TEST(LogFormats, EachFormatHandsOnTheNameWhereItBegins) {
          kFoo8 + "\n", foo_counted},
         {"capital Sent", "* Sent C:\\FILES\\FOO.ZIP\r\n", kFoo8 + "\n", foo_counted},
         {"J/32 sent line", "Sent-J/32 C:\\FILES\\FOO.ZIP\r\n", kFoo8 + "\n", foo_counted},
+        // The path then is "Sent-J/32", up to its blank: no list of this board.
         {"J/32: an earlier '32 ' in the piece starts the name",
-         "12:32 Sent-J/32 C:\\FILES\\FOO.ZIP\r\n", "FOO.ZIP      [03] Elders\n",
-         {{kOddList, e2e::dos({"FOO.ZIP      [03] Elders"})}}},
+         "12:32 Sent-J/32 C:\\FILES\\FOO.ZIP\r\n", "", {}},
         {"DL: the two characters behind 'DL-' are passed over", "= DL-Z C:\\FILES\\FOO.ZIP\r\n",
          kFoo8 + "\n", foo_counted},
         {"DL: the '=' may stand behind 'DL-'", "DL-Z C:\\FILES\\FOO.ZIP =\r\n", kFoo8 + "\n",
@@ -157,14 +158,17 @@ TEST(LogFormats, ZSendFilter) {
     });
 }
 
-// A name ends where a piece ends, and where a blank or the line end follows it.
+// A name ends where a blank or the line end follows it; one that reaches the end of a piece
+// goes on in the next, which is still a piece of its own for the markers.
 TEST(LogFormats, PiecesOf79CharactersAndTheLineEndBehindTheName) {
     const std::string readme_counted = "READ.ME      [03] Lees mij";
     expect_rows({
-        // FOO.ZI is no entry's name: only the BAR.ZIP of the second piece is counted.
-        {"a name crossing the 79th character is cut there; the rest is a piece of its own",
+        {"a name crossing the 79th character goes on; the rest is a piece of its own",
          std::string(59, '-') + "Sent C:\\FILES\\FOO.ZIP Sent C:\\FILES\\BAR.ZIP\r\n",
-         kBar4 + "\n", {{kList, list_with({{1, kBar4}})}}},
+         kFoo8 + "\n" + kBar4 + "\n", {{kList, list_with({{0, kFoo8}, {1, kBar4}})}}},
+        {"a marker at the very end of a piece: the path is the next piece's",
+         std::string(74, '-') + "Sent C:\\FILES\\FOO.ZIP\r\n", kFoo8 + "\n",
+         {{kList, list_with({{0, kFoo8}})}}},
         {"a line of exactly 79 characters gives a name without line end",
          std::string(58, '-') + "Sent C:\\FILES\\READ.ME\r\n", readme_counted + "\n",
          {{kList, list_with({{4, readme_counted}})}}},
@@ -181,8 +185,7 @@ TEST(LogFormats, EmptyOrBlankNamesCountNothing) {
         {"Sent followed by blanks", "Sent    \r\n", "", {}},
         {"one character behind DL-", "=DL-Z\r\n", "", {}},
         {"DL- at the line end", "=DL-\r\n", "", {}},
-        {"a marker at the very end of a piece",
-         std::string(74, '-') + "Sent C:\\FILES\\FOO.ZIP\r\n", "", {}},
+        {"a marker at the very end of a line", std::string(74, '-') + "Sent \r\n", "", {}},
     });
 }
 

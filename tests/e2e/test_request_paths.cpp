@@ -157,13 +157,12 @@ TEST(RequestPaths, APathThatWouldNotFitIsPassedOver) {
     std::vector<std::string> paths(30, "Request path      :" + grow);
     paths.push_back("Request path      :C:\\BBS\\FILES\\GAMES2\\");  // 20 characters too
 
-    // The message names FILES.BAK in the candidate's directory, which the path split cuts to
-    // 129 characters and the composition ends with a backslash.
+    // The message names FILES.BAK in the candidate's directory, whole. What stands in front of
+    // the name (11 characters), the directories and the name (7) fit 511 characters 24 times.
     std::string printed;
     for (int attempt = 1; attempt <= 24; ++attempt) {
         std::string directory;
         for (int i = 0; i < attempt; ++i) directory += grow;
-        if (directory.size() > 129) directory = directory.substr(0, 129) + "\\";
         printed += messages::cannot_open(directory + "FILES.BAK", true);
     }
 

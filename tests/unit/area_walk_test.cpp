@@ -62,3 +62,32 @@ TEST(BuildAreaPaths, Table) {
 
 }  // namespace
 }  // namespace marvolen
+
+namespace marvolen {
+namespace {
+
+// An area line too long to hold: whether the part held gives its paths, from what the rest of
+// the line holds.
+TEST(LongAreaLine, HeldPartNamesTheAreaWhenItsDirectoryLiesInIt) {
+    const struct {
+        std::string_view held, rest;
+        bool names_area;
+    } cases[] = {
+        {"C:\\FILES\\ Een beschrijving", "die doorloopt\\met\\mappen\n", true},
+        {"C:\\FILES\\naam", "nog meer van de naam\n", true},
+        {"C:\\FILES\\naam", "\\dieper\\\n", false},
+        {"C:\\FILES\\naam", " Beschrijving\\\n", true},
+        {"   ", "   \n", true},  // a blank line: the end of the list
+        {"   ", "  C:\\FILES\\\n", false},
+        {"   C", ":\\FILES\\\n", false},  // the drive is not all in the part held
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + "|" + std::string(c.rest));
+        LongAreaLine line(c.held);
+        line(c.rest);
+        EXPECT_EQ(line.held_names_area(), c.names_area);
+    }
+}
+
+}  // namespace
+}  // namespace marvolen

@@ -1,4 +1,4 @@
-// The DOS path split with its length limits, and the composition of list paths from it.
+// The path split, with no DOS length limits, and the composition of list paths from it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,10 +20,13 @@ TEST(SplitPath, Table) {
         {"C:GAME.ZIP", "C:", "", "GAME", ".ZIP"},
         {"D:\\OLD.DIR\\README", "D:", "\\OLD.DIR\\", "README", ""},
         {"D:\\OLD.DIR\\GAME.ZIP", "D:", "\\OLD.DIR\\", "GAME", ".ZIP"},
-        {"LONGFILENAME.TEXT", "", "", "LONGFILE", ".TEX"},
+        // Names and extensions as long as they are: no 8 + 3.
+        {"LONGFILENAME.TEXT", "", "", "LONGFILENAME", ".TEXT"},
+        {"document.html", "", "", "document", ".html"},
+        {"verylongname.zip", "", "", "verylongname", ".zip"},
         {"A.B.C", "", "", "A.B", ".C"},
-        {".PROFILE", "", "", "", ".PRO"},
-        {"\\DIR\\.PROFILE", "", "\\DIR\\", "", ".PRO"},
+        {".PROFILE", "", "", "", ".PROFILE"},
+        {"\\DIR\\.PROFILE", "", "\\DIR\\", "", ".PROFILE"},
         {"/pub/file.tar.gz", "", "/pub/", "file.tar", ".gz"},
         {"C:/FILES\\UP/GAME.ZIP", "C:", "/FILES\\UP/", "GAME", ".ZIP"},
         {"FILES\\", "", "FILES\\", "", ""},
@@ -31,13 +34,19 @@ TEST(SplitPath, Table) {
         {"", "", "", "", ""},
         {"1:GAME.ZIP", "1:", "", "GAME", ".ZIP"},  // any character before the colon
         {"X", "", "", "X", ""},
-        {"ABCDEFGHI.ZIP", "", "", "ABCDEFGH", ".ZIP"},
-        {"MY GAME.Z P", "", "", "MY GAME", ".Z P"},
-        // A line end behind the path is a character like any other, within the limits.
+        {"ABCDEFGHI.ZIP", "", "", "ABCDEFGHI", ".ZIP"},
+        // The name ends at its first blank, tab, CR or line end; its extension is found in it,
+        // so dots and slashes in the text behind the name are no part of it.
+        {"MY GAME.Z P", "", "", "MY", ""},
+        {"DOOM.ZIP 1.2 MB", "", "", "DOOM", ".ZIP"},
+        {"DOOM.ZIP\t(v1.9)", "", "", "DOOM", ".ZIP"},
         {"GAME.ZIP\n", "", "", "GAME", ".ZIP"},
-        {"GAME.ZI\n", "", "", "GAME", ".ZI\n"},
-        {"README\n", "", "", "README\n", ""},
+        {"GAME.ZI\n", "", "", "GAME", ".ZI"},
+        {"README\n", "", "", "README", ""},
         {"C:\\FILES\\TOOLS.EXE\r\n", "C:", "\\FILES\\", "TOOLS", ".EXE"},
+        // Only the last separator of the whole path counts, also behind a blank.
+        {"UP\\DOOM.ZIP 12/05", "", "UP\\DOOM.ZIP 12/", "05", ""},
+        {"C:\\File Areas\\X.ZIP", "C:", "\\File Areas\\", "X", ".ZIP"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "split '" << c.path << "'");
@@ -49,26 +58,17 @@ TEST(SplitPath, Table) {
     }
 }
 
-// A directory of 140 characters keeps its first 129; the composed list path gets a separator
-// only when the cut did not leave one at the end.
-TEST(SplitPath, LongDirectoryIsCutTo129) {
-    struct LongCase {
-        std::string dir;
-        std::string_view added;
-    };
-    const LongCase cases[] = {
-        {"\\" + std::string(138, 'A') + "\\", "\\"},
-        {"\\" + std::string(127, 'A') + "\\" + std::string(10, 'B') + "\\", ""},
-        {"\\" + std::string(127, 'A') + "/" + std::string(10, 'B') + "/", ""},
-    };
-    for (const auto& c : cases) {
-        ASSERT_EQ(c.dir.size(), 140u);
-        PathParts parts = split_path("C:" + c.dir + "GAME.ZIP");
-        EXPECT_EQ(parts.directory, c.dir.substr(0, 129));
-        EXPECT_EQ(parts.name, "GAME");
-        EXPECT_EQ(parts.extension, ".ZIP");
+// A directory of any length is kept whole, and the composed list path gets a separator only
+// when the directory has none at its end.
+TEST(SplitPath, LongDirectoriesAreKeptWhole) {
+    for (std::size_t length : {129u, 130u, 140u, 300u, 5000u}) {
+        const std::string dir = "\\" + std::string(length - 2, 'A') + "\\";
+        PathParts parts = split_path("C:" + dir + "LONG NAME.ZIP");
+        EXPECT_EQ(parts.directory, dir);
+        EXPECT_EQ(parts.name, "LONG");
+        EXPECT_EQ(parts.extension, "");
         EXPECT_EQ(make_path(parts.drive, parts.directory, "FILES", ".BBS"),
-                  "C:" + c.dir.substr(0, 129) + std::string(c.added) + "FILES.BBS");
+                  "C:" + dir + "FILES.BBS");
     }
 }
 

@@ -54,13 +54,13 @@ TEST_F(SettingsTest, OpenersThatAreGapsAreRefused) {
     }
 }
 
-// A line that does not fit one read (39 characters or more, its line end not counted) is
-// refused with its number, not read as two values.
+// A line of more than 4095 characters (its line end not counted) is refused with its number,
+// not read as two values.
 TEST_F(SettingsTest, LinesTooLongAreRefused) {
-    const std::string name39(39, 'L');
+    const std::string name4096(4096, 'L');
     for (unsigned line = 1; line <= 8; ++line) {
         std::vector<std::string> values = {"L1", "L2", "[", "]", "2", "P", "D", "A"};
-        values[line - 1] = name39;
+        values[line - 1] = name4096;
         std::string ctl;
         for (const auto& value : values) ctl += value + "\r\n";
         write_ctl(ctl);
@@ -94,6 +94,9 @@ TEST_F(SettingsTest, ValuesAndTemplates) {
          {"L1", "L2", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
         {"eighth line without line end", "L1\r\nL2\r\n[\r\n]\r\n2\r\nP\r\nD\r\nA",
          {"L1", "L2", "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
+        {"lines of 39 and of 4095 characters are values of their own",
+         dos_lines({name39, std::string(4095, 'M'), "[", "]", "2", "P", "D", "A"}),
+         {name39, std::string(4095, 'M'), "[", "]", 2, "P", "D", "A", "[01] ", "[00] "}},
         {"a last line of 39 characters without line end",
          dos_lines({"L1", "L2", "[", "]", "2", "P", "D"}) + name39,
          {"L1", "L2", "[", "]", 2, "P", "D", name39, "[01] ", "[00] "}},
