@@ -790,6 +790,7 @@ void make_bulk_boards(const Options& o) {
     Out all_plan(o.out / "all.all.plan");
     Out strip_plan(o.out / "strip.strip.plan");
     Out convert_plan(o.out / "convert.convert.plan");
+    Out convert_all_plan(o.out / "convert.all.plan");
     for (unsigned a = 0; a < areas.size(); ++a) {
         std::vector<Entry> before, counted, stripped;
         for (unsigned i = 0; i < o.entries; ++i) {
@@ -807,13 +808,24 @@ void make_bulk_boards(const Options& o) {
         write_list(o.out / "convert" / list_file(areas[a]), areas[a], counted);
         write_list(o.out / "convert.convert.expect" / list_file(areas[a]), areas[a], counted,
                    "\r\n", 3);
+        // Plain `all` on the same board, for the comparison: no field of three digits, so
+        // every entry gets a zero counter in front of its old one.
+        std::vector<Entry> doubled = counted;
+        for (Entry& e : doubled) {
+            e.description = "[" + two_digits(e.counter) + "] " + e.description;
+            e.counter = 0;
+        }
+        write_list(o.out / "convert.all.expect" / list_file(areas[a]), areas[a], doubled, "\r\n",
+                   3);
         all_plan.raw("C " + list_file(areas[a]) + "\n");
         strip_plan.raw("C " + list_file(areas[a]) + "\n");
         convert_plan.raw("C " + list_file(areas[a]) + "\n");
+        convert_all_plan.raw("C " + list_file(areas[a]) + "\n");
     }
     write_text(o.out / "all.all.stdout", bulk_console("Invoegen counters voor: \n", areas));
     write_text(o.out / "strip.strip.stdout", bulk_console("Verwijderen counters voor: \n", areas));
     write_text(o.out / "convert.convert.stdout", bulk_console("Invoegen counters voor: \n", areas));
+    write_text(o.out / "convert.all.stdout", bulk_console("Invoegen counters voor: \n", areas));
 }
 
 // ---------------------------------------------------------------------------------------------
