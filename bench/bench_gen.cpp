@@ -4,7 +4,7 @@
 //                  [--inserts 200] [--names plain|lookalike|real] [--lf 1] [--name inplace]
 //   bench_gen missing  --seed S --out DIR [--files 20000] [--downloads 20000]
 //   bench_gen requests --seed S --out DIR [--paths 2000] [--downloads 5000]
-//   bench_gen bulk --seed S --out DIR [--areas 20] [--entries 50000]
+//   bench_gen bulk --seed S --out DIR [--areas 20] [--entries 50000]   (all, strip, convert)
 //   bench_gen big  --seed S --out DIR --bytes N [--name big]
 //
 // Every board is a directory with marvolen.ctl, AREAS.LST, PATHS.LST, LOGS/ and FILES/<area>/
@@ -200,12 +200,16 @@ std::string two_digits(int value) {
     return text.size() < 2 ? "0" + text : text;
 }
 
-std::string entry_line(const Entry& e) {
+// The counter as three digits, for the board whose fields are converted to them.
+std::string three_digits(int value) { return "0" + two_digits(value); }
+
+std::string entry_line(const Entry& e, unsigned digits = 2) {
     if (e.counter < 0 && e.description.empty()) return e.name;
     std::string line = e.name;
     if (e.gap.empty()) line.resize(std::max(kNameColumn, line.size() + 1), ' ');
     else line += e.gap;
-    if (e.counter >= 0) line += "[" + two_digits(e.counter) + "] ";
+    if (e.counter >= 0)
+        line += "[" + (digits == 3 ? three_digits(e.counter) : two_digits(e.counter)) + "] ";
     line += e.description;
     return line;
 }
@@ -260,11 +264,11 @@ private:
     std::uint64_t offset_ = 0;
 };
 
-void write_settings(const fs::path& board) {
+void write_settings(const fs::path& board, std::string_view digits = "2") {
     Out ctl(board / "marvolen.ctl");
-    for (std::string_view value : {"LOGS\\MAILER.LOG", "LOGS\\BOARD.LOG", "[", "]", "2",
-                                   "PATHS.LST", "Geen beschrijving", "AREAS.LST"})
-        ctl.line(value);
+    const std::string_view values[] = {"LOGS\\MAILER.LOG", "LOGS\\BOARD.LOG", "[", "]", digits,
+                                       "PATHS.LST", "Geen beschrijving", "AREAS.LST"};
+    for (std::string_view value : values) ctl.line(value);
 }
 
 void write_area_list(const fs::path& board, const std::vector<std::string>& areas) {
@@ -287,11 +291,11 @@ std::string list_dos_path(std::string_view area) {
 }
 
 void write_list(const fs::path& path, std::string_view area, const std::vector<Entry>& entries,
-                std::string_view eol = "\r\n") {
+                std::string_view eol = "\r\n", unsigned digits = 2) {
     Out list(path);
     for (const std::string& line : list_header(area)) list.line(line, eol);
     for (const Entry& e : entries) {
-        list.line(entry_line(e), eol);
+        list.line(entry_line(e, digits), eol);
         for (const std::string& more : e.more) list.line(more, eol);
         if (e.blank_after) list.line("", eol);
     }
@@ -762,8 +766,9 @@ std::vector<std::string> area_names(unsigned count) {
     return names;
 }
 
-void write_bulk_case(const fs::path& dir, const std::vector<std::string>& areas) {
-    write_settings(dir);
+void write_bulk_case(const fs::path& dir, const std::vector<std::string>& areas,
+                     std::string_view digits = "2") {
+    write_settings(dir, digits);
     write_area_list(dir, areas);
     write_request_list(dir, {});
     write_logs(dir, {});
@@ -780,8 +785,12 @@ void make_bulk_boards(const Options& o) {
     std::vector<std::string> areas = area_names(o.areas);
     write_bulk_case(o.out / "all", areas);
     write_bulk_case(o.out / "strip", areas);
+    // The counted lists again, under three digits: `all --from [00]` converts every field.
+    write_bulk_case(o.out / "convert", areas, "3");
     Out all_plan(o.out / "all.all.plan");
     Out strip_plan(o.out / "strip.strip.plan");
+    Out convert_plan(o.out / "convert.convert.plan");
+    Out convert_all_plan(o.out / "convert.all.plan");
     for (unsigned a = 0; a < areas.size(); ++a) {
         std::vector<Entry> before, counted, stripped;
         for (unsigned i = 0; i < o.entries; ++i) {
@@ -796,11 +805,27 @@ void make_bulk_boards(const Options& o) {
         write_list(o.out / "all.all.expect" / list_file(areas[a]), areas[a], counted);
         write_list(o.out / "strip" / list_file(areas[a]), areas[a], counted);
         write_list(o.out / "strip.strip.expect" / list_file(areas[a]), areas[a], stripped);
+        write_list(o.out / "convert" / list_file(areas[a]), areas[a], counted);
+        write_list(o.out / "convert.convert.expect" / list_file(areas[a]), areas[a], counted,
+                   "\r\n", 3);
+        // Plain `all` on the same board, for the comparison: no field of three digits, so
+        // every entry gets a zero counter in front of its old one.
+        std::vector<Entry> doubled = counted;
+        for (Entry& e : doubled) {
+            e.description = "[" + two_digits(e.counter) + "] " + e.description;
+            e.counter = 0;
+        }
+        write_list(o.out / "convert.all.expect" / list_file(areas[a]), areas[a], doubled, "\r\n",
+                   3);
         all_plan.raw("C " + list_file(areas[a]) + "\n");
         strip_plan.raw("C " + list_file(areas[a]) + "\n");
+        convert_plan.raw("C " + list_file(areas[a]) + "\n");
+        convert_all_plan.raw("C " + list_file(areas[a]) + "\n");
     }
     write_text(o.out / "all.all.stdout", bulk_console("Invoegen counters voor: \n", areas));
     write_text(o.out / "strip.strip.stdout", bulk_console("Verwijderen counters voor: \n", areas));
+    write_text(o.out / "convert.convert.stdout", bulk_console("Invoegen counters voor: \n", areas));
+    write_text(o.out / "convert.all.stdout", bulk_console("Invoegen counters voor: \n", areas));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -56,7 +56,14 @@ CounterFormat format_from(std::string_view& input) {
     std::string description;
     for (std::size_t i = 0; i < description_size && !input.empty(); ++i)
         description += value_char(take());
-    return make_counter_format(opener, closer, digits, description);
+    CounterFormat format = make_counter_format(opener, closer, digits, description);
+    // The style a --from names: three bytes, kept when they make one.
+    std::string from(1, value_char(take()));
+    const std::uint8_t from_flags = take();
+    from += (from_flags & 1) ? "000" : "00";
+    if (from_flags & 2) from += value_char(take());
+    format.from = parse_counter_style(from);
+    return format;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -249,6 +256,44 @@ void check_look(TextReader::Look look, const std::optional<LineEdit>& edit,
                edit->insert == common.insert && edit->add_line_end == common.add_line_end);
 }
 
+void apply_rule_of(EditRule rule, std::string_view line, const CounterFormat& s,
+                   std::string& out) {
+    std::string scratch;
+    auto edit = rule(line, s, scratch);
+    if (!edit) {
+        out.assign(line);
+        return;
+    }
+    apply_edit(line, *edit, out);
+}
+
+// A conversion's look and its rule make the same line of it (the rule writes the whole field
+// anew, the look only the bytes that differ); a line converted once is converted.
+void check_conversion(std::string_view line, const CounterFormat& s) {
+    if (!s.from) return;
+    const Piece piece = piece_of(line);
+    std::string scratch;
+    std::string once;
+    std::string twice;
+    apply_rule_of(convert_counter_edit, line, s, once);
+    if (!piece.ends_line) return;
+    // Within one read, the converted line is converted.
+    if (once.size() <= kListCapacity) {
+        apply_rule_of(convert_counter_edit, once, s, twice);
+        FUZZ_CHECK(twice == once);
+    }
+    const std::optional<TextReader::Splice> common = convert_counter_splice(s);
+    const TextReader::Look look = convert_counter_look(piece.text, s, common.has_value());
+    if (look == TextReader::Look::stays) FUZZ_CHECK(once == line);
+    if (look == TextReader::Look::takes_splice) {
+        std::string spliced;
+        apply_edit(line, LineEdit{common->at, common->remove, common->insert, false}, spliced);
+        FUZZ_CHECK(spliced == once);
+    }
+    check_look(strip_from_look(piece.text, s), strip_from_edit(line, s, scratch),
+               strip_from_splice(s));
+}
+
 void check_quick_looks(std::string_view line, const CounterFormat& s) {
     const Piece piece = piece_of(line);
     if (!piece.ends_line) return;
@@ -269,6 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_strip_counter_field(line, format);
         check_compose_entry(line, format);
         check_quick_looks(line, format);
+        check_conversion(line, format);
     }
     return 0;
 }

@@ -59,8 +59,10 @@ void print_banner() {
 }
 
 ExitCode run_bulk_mode(WalkStatus (*mode)(std::string_view, const CounterFormat&),
-                       const Settings& settings) {
-    if (mode(settings.area_list_name, settings.format) == WalkStatus::area_list_missing)
+                       const Settings& settings, const Options& options) {
+    CounterFormat format = settings.format;
+    format.from = options.from;
+    if (mode(settings.area_list_name, format) == WalkStatus::area_list_missing)
         return ExitCode::failure;
     flush_output();
     say("\n");
@@ -83,8 +85,10 @@ void report_dry_run() {
 
 ExitCode run_mode(const Options& options, const Settings& settings, ListLookup& lookup) {
     switch (options.mode) {
-    case RunMode::all: return run_bulk_mode(add_all_counters, settings);
-    case RunMode::strip: return run_bulk_mode(strip_counters, settings);
+    case RunMode::all:
+        return run_bulk_mode(options.from ? convert_counters : add_all_counters, settings, options);
+    case RunMode::strip:
+        return run_bulk_mode(options.from ? strip_old_counters : strip_counters, settings, options);
     case RunMode::log: break;
     }
     return run_log_mode(settings, options, lookup);

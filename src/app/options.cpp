@@ -38,7 +38,8 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
     Options& options = parsed.options;
     bool have_mode = false;
     bool options_ended = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         const bool is_option = !options_ended && argument.size() > 1 && argument.front() == '-';
         if (!is_option) {
             // The first word chooses the mode; later words are ignored, as they always were.
@@ -48,6 +49,18 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
         }
         if (argument == "--") {
             options_ended = true;
+            continue;
+        }
+        // The word after --from is its style, whatever it looks like.
+        if (argument == "--from" || argument.starts_with("--from=")) {
+            if (options.from) return usage_error(std::string(messages::kFromTwice));
+            if (argument == "--from" && i + 1 == arguments.size())
+                return usage_error(std::string(messages::kFromWithoutStyle));
+            const std::string_view word = argument == "--from"
+                                              ? std::string_view(arguments[++i])
+                                              : std::string_view(argument).substr(7);
+            options.from = parse_counter_style(word);
+            if (!options.from) return usage_error(messages::bad_from_style(word));
             continue;
         }
         if (argument.starts_with("--") || argument == "-?") {
@@ -62,6 +75,8 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
     }
     if (options.once && options.mode != RunMode::log && !options.help && !options.version)
         return usage_error("--once hoort bij het tellen uit de logs, niet bij all of strip");
+    if (options.from && options.mode == RunMode::log && !options.help && !options.version)
+        return usage_error(std::string(messages::kFromNotWithLogMode));
     return parsed;
 }
 
@@ -79,6 +94,11 @@ std::string help_text() {
            "                 elke log geteld is, staat in marvolen.pos (alleen zonder woord)\n"
            "  -v, --verbose  op standaardfout elke download die niet geteld is, met de\n"
            "                 reden, en aan het eind een samenvatting\n"
+           "      --from STIJL\n"
+           "                 (met all of strip) de stijl die de tellers in de lijsten nu\n"
+           "                 hebben, als nulteller geschreven: [00], (000) of [00 zonder\n"
+           "                 sluitteken; all zet ze om naar de stijl van marvolen.ctl met\n"
+           "                 dezelfde telling, strip haalt ze weg\n"
            "  -h, --help     deze hulp tonen en stoppen\n"
            "  -V, --version  de versie tonen en stoppen\n"
            "\n"

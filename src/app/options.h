@@ -1,8 +1,11 @@
 // The command line: the mode word (the first word that is not an option) and the options.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "filelist/counter_format.h"
 
 namespace marvolen {
 
@@ -15,6 +18,7 @@ struct Options {
     bool dry_run = false;
     bool once = false;
     bool verbose = false;
+    std::optional<CounterStyle> from;  // --from STYLE: the style the lists hold now (all, strip)
 };
 
 struct ParsedOptions {

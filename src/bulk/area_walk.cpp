@@ -1,5 +1,7 @@
 #include "bulk/area_walk.h"
 
+#include <vector>
+
 #include "filelist/list_copy.h"
 #include "filelist/list_lookup.h"
 #include "filelist/list_replacement.h"
@@ -69,8 +71,8 @@ namespace {
 // Only a piece that begins a line goes through the rule, and only within the first pieces;
 // everything else is copied as it stands, so no line is cut or lost. The lines that the rule's
 // quick look sorts out do not go to the rule.
-template <class Quick>
-CopyStatus copy_through(TextReader& list, CopyWriter& copy, EditRule rule,
+template <class Rule, class Quick>
+CopyStatus copy_through(TextReader& list, CopyWriter& copy, Rule&& rule,
                         const CounterFormat& format, Quick& quick) {
     std::string scratch;
     auto edit_for = [&](const PieceInList& piece) -> std::optional<LineEdit> {
@@ -89,8 +91,38 @@ TextReader::QuickLook<LookAt> quick_look(LookAt look, const TextReader::Splice& 
     return {look, common, 0};
 }
 
+// The entries of a list whose count did not fit the configured digits, with that count.
+struct KeptCount {
+    std::string name;
+    unsigned count;
+};
+
+// `all --from`: the names of the entries whose old field stays go to `kept`.
+CopyStatus copy_converting(TextReader& list, CopyWriter& copy, const CounterFormat& format,
+                           std::vector<KeptCount>& kept) {
+    auto convert = [&](std::string_view line, const CounterFormat& f, std::string& scratch) {
+        Conversion conversion = convert_counter(line, f, scratch);
+        if (conversion.kept) kept.push_back({std::string(*conversion.kept), conversion.count});
+        return conversion.edit;
+    };
+    const std::optional<TextReader::Splice> common = convert_counter_splice(format);
+    auto quick = quick_look(
+        [&, splices = common.has_value()](std::string_view text) {
+            return convert_counter_look(text, format, splices);
+        },
+        common.value_or(TextReader::Splice{}));
+    return copy_through(list, copy, convert, format, quick);
+}
+
 CopyStatus copy_through_rule(TextReader& list, CopyWriter& copy, EditRule rule,
-                             const CounterFormat& format) {
+                             const CounterFormat& format, std::vector<KeptCount>& kept) {
+    if (rule == convert_counter_edit) return copy_converting(list, copy, format, kept);
+    if (rule == strip_from_edit) {
+        auto quick = quick_look(
+            [&](std::string_view text) { return strip_from_look(text, format); },
+            strip_from_splice(format));
+        return copy_through(list, copy, rule, format, quick);
+    }
     if (rule == zero_counter_edit) {
         auto quick = quick_look(
             [&](std::string_view text) { return zero_counter_look(text, format); },
@@ -113,7 +145,15 @@ RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const Counter
     // A list that another program changed while its copy was made is copied again from what
     // it holds now.
     constexpr int kAttempts = 3;
+    std::vector<KeptCount> kept;
+    // Said once the list is done with: the copy of the last attempt had these.
+    auto say_kept = [&] {
+        for (const KeptCount& entry : kept)
+            say_error(messages::count_kept(paths.list_path, entry.name, entry.count,
+                                           format.digits));
+    };
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        kept.clear();
         TextReader list;
         if (!list.open(paths.list_path, TextReader::Mode::update)) {
             say(messages::kListNotFound);
@@ -124,7 +164,7 @@ RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const Counter
             say(messages::cannot_open(paths.backup_path, true));
             return RewriteOutcome::failed;
         }
-        CopyStatus copied = copy_through_rule(list, copy, rule, format);
+        CopyStatus copied = copy_through_rule(list, copy, rule, format, kept);
         if (copied == CopyStatus::failed) {
             say(messages::kRewriteFailed);
             return RewriteOutcome::failed;
@@ -132,16 +172,22 @@ RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const Counter
         // Nothing to change: the list stays as it is, the same file.
         if (copied == CopyStatus::unchanged) {
             discard_copy(copy);
+            say_kept();
             return RewriteOutcome::done;
         }
         ReplaceStatus replaced = replace_with_copy(copy, list);
-        if (replaced == ReplaceStatus::done) return RewriteOutcome::done;
+        if (replaced == ReplaceStatus::done) {
+            say_kept();
+            return RewriteOutcome::done;
+        }
         if (replaced != ReplaceStatus::list_changed) {
             say_replace_failure(replaced);
+            say_kept();
             return RewriteOutcome::failed;
         }
     }
     say(messages::kRewriteFailed);
+    say_kept();
     return RewriteOutcome::failed;
 }
 
@@ -171,6 +217,14 @@ WalkStatus add_all_counters(std::string_view area_list_name, const CounterFormat
 
 WalkStatus strip_counters(std::string_view area_list_name, const CounterFormat& format) {
     return walk_area_list(messages::kStripHeader, strip_counter_edit, area_list_name, format);
+}
+
+WalkStatus convert_counters(std::string_view area_list_name, const CounterFormat& format) {
+    return walk_area_list(messages::kAllHeader, convert_counter_edit, area_list_name, format);
+}
+
+WalkStatus strip_old_counters(std::string_view area_list_name, const CounterFormat& format) {
+    return walk_area_list(messages::kStripHeader, strip_from_edit, area_list_name, format);
 }
 
 }  // namespace marvolen

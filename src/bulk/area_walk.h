@@ -84,5 +84,8 @@ WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_vi
 
 WalkStatus add_all_counters(std::string_view area_list_name, const CounterFormat& format);
 WalkStatus strip_counters(std::string_view area_list_name, const CounterFormat& format);
+// `all --from` and `strip --from`: the format names the style the lists hold now.
+WalkStatus convert_counters(std::string_view area_list_name, const CounterFormat& format);
+WalkStatus strip_old_counters(std::string_view area_list_name, const CounterFormat& format);
 
 }  // namespace marvolen

@@ -29,6 +29,27 @@ std::optional<LineEdit> zero_counter_edit(std::string_view line, const CounterFo
 std::optional<LineEdit> strip_counter_edit(std::string_view line, const CounterFormat& format,
                                            std::string& scratch);
 
+// `all --from`: a field of the style the lists hold now (`format.from`) that stands whole at its
+// place, where the configured one does not, becomes the configured field holding the same
+// count; every other byte of the line stays. Any other line is as `all` has it.
+std::optional<LineEdit> convert_counter_edit(std::string_view line, const CounterFormat& format,
+                                             std::string& scratch);
+
+// The same, and, for a count that does not fit the configured digits, the name of the entry
+// whose old field stays (a view into the line) and that count.
+struct Conversion {
+    std::optional<LineEdit> edit;
+    std::optional<std::string_view> kept;
+    unsigned count = 0;
+};
+Conversion convert_counter(std::string_view line, const CounterFormat& format,
+                           std::string& scratch);
+
+// `strip --from`: a field of the old style out, with the one blank behind it; any other line as
+// `strip` has it, so both styles go.
+std::optional<LineEdit> strip_from_edit(std::string_view line, const CounterFormat& format,
+                                        std::string& scratch);
+
 // Quick looks at a line (its characters without the line end) for the copies of the bulk modes
 // (see TextReader::copy_lines). Without a branch on the line's shape they sort the common ones:
 // a continuation line and an empty one stay; an entry whose name is padded to the name column
@@ -39,6 +60,18 @@ TextReader::Look zero_counter_look(std::string_view text, const CounterFormat& f
 TextReader::Look strip_counter_look(std::string_view text, const CounterFormat& format);
 TextReader::Splice zero_counter_splice(const CounterFormat& format);
 TextReader::Splice strip_counter_splice(const CounterFormat& format);
+
+// The quick looks of the conversions. A field of the old style at the column, where the
+// configured one does not stand, takes the common edit of `all --from` when one edit of fixed
+// bytes makes it (the styles differ in the opener, the closer or the width alone, and the field
+// holds digits only, and a count that fits); `splices` says whether there is one. `strip
+// --from`: the column without either opener stays, an old field with a blank behind it is
+// taken out with the blank.
+TextReader::Look convert_counter_look(std::string_view text, const CounterFormat& format,
+                                      bool splices);
+std::optional<TextReader::Splice> convert_counter_splice(const CounterFormat& format);
+TextReader::Look strip_from_look(std::string_view text, const CounterFormat& format);
+TextReader::Splice strip_from_splice(const CounterFormat& format);
 
 namespace line_rules_detail {
 
@@ -107,6 +140,57 @@ inline TextReader::Splice zero_counter_splice(const CounterFormat& format) {
 
 inline TextReader::Splice strip_counter_splice(const CounterFormat& format) {
     return {kNameColumn, format.width(), {}, false};
+}
+
+namespace line_rules_detail {
+
+// A field of the old style at the column where the configured one does not stand.
+inline bool old_field_at_column(std::string_view text, const CounterFormat& format) {
+    return format.from->stands_at(text, kNameColumn, false) &&
+           !format.style.stands_at(text, kNameColumn, false);
+}
+
+// The old field's count is written with digits alone, and fits the configured ones.
+inline bool plain_count_that_fits(std::string_view text, const CounterFormat& format) {
+    const std::string_view digits = text.substr(kNameColumn + 1, format.from->digits);
+    for (char c : digits)
+        if (digit_bit(c) == 0) return false;
+    return format.from->digits <= format.digits || digits.front() == '0';
+}
+
+}  // namespace line_rules_detail
+
+inline TextReader::Look convert_counter_look(std::string_view text, const CounterFormat& format,
+                                             bool splices) {
+    using namespace line_rules_detail;
+    if (text.size() < kLookLength) return short_line_look(text);
+    const ColumnLook at = look_at_column(text, format);
+    if (at.continues) return TextReader::Look::stays;
+    if (!at.padded) return TextReader::Look::ask;
+    if (old_field_at_column(text, format))
+        return splices && plain_count_that_fits(text, format) ? TextReader::Look::takes_splice
+                                                              : TextReader::Look::ask;
+    // As `all`: a field of digits at the column stays; a line without one takes a zero counter,
+    // which is not this look's edit.
+    return at.opener && at.digits ? TextReader::Look::stays : TextReader::Look::ask;
+}
+
+inline TextReader::Look strip_from_look(std::string_view text, const CounterFormat& format) {
+    using namespace line_rules_detail;
+    if (text.size() < kLookLength) return short_line_look(text);
+    const ColumnLook at = look_at_column(text, format);
+    if (at.continues) return TextReader::Look::stays;
+    if (!at.padded) return TextReader::Look::ask;
+    const char column = text[kNameColumn];
+    if (column != format.opener && column != format.from->opener) return TextReader::Look::stays;
+    const std::size_t behind = kNameColumn + format.from->length();
+    if (old_field_at_column(text, format) && behind < text.size() && text[behind] == ' ')
+        return TextReader::Look::takes_splice;
+    return TextReader::Look::ask;
+}
+
+inline TextReader::Splice strip_from_splice(const CounterFormat& format) {
+    return {kNameColumn, format.from->length() + 1, {}, false};
 }
 
 // The same rules giving the text that takes the place of `line`.

@@ -80,6 +80,15 @@ CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
     }
     note_written_in_place(lookup);
     say(line);
+    // Past its largest value the count starts again at 0: the sysop hears of it, with the way
+    // to more digits while there is one.
+    if (digits.find_first_not_of('0') == std::string::npos) {
+        CounterStyle two_digits = format.style;
+        two_digits.digits = 2;
+        say_error(messages::counter_wrapped(lookup.list_path,
+                                            std::string_view(line).substr(0, name_length),
+                                            format.digits, two_digits.field(0)));
+    }
     return CountResult::counted_in_place;
 }
 

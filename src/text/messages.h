@@ -96,4 +96,40 @@ inline constexpr std::string_view kDryRunUnavailable =
 // On standard error, before anything is read: the command line is wrong.
 inline constexpr std::string_view kTryHelp = "Probeer 'marvolen --help' voor meer informatie.\n";
 
+// The usage errors of --from, behind "marvolen: ".
+inline constexpr std::string_view kFromWithoutStyle =
+    "--from zonder stijl: geef de stijl die de lijsten nu hebben, zoals --from [00]";
+inline std::string bad_from_style(std::string_view word) {
+    return "ongeldige stijl voor --from: " + std::string(word) +
+           " (een openingsteken, 00 of 000, hooguit een sluitteken)";
+}
+inline constexpr std::string_view kFromTwice = "--from mag maar een keer gegeven worden";
+inline constexpr std::string_view kFromNotWithLogMode =
+    "--from hoort bij all of strip, niet bij het tellen uit de logs";
+
+// On standard error, from `all --from`: a count too large for the configured digits keeps the
+// field it had.
+inline std::string count_kept(std::string_view list, std::string_view entry, unsigned count,
+                              unsigned digits) {
+    return "marvolen: " + std::string(list) + ": de teller van " + std::string(entry) + " (" +
+           std::to_string(count) + ") past niet in " + std::to_string(digits) +
+           " cijfers; het oude veld blijft staan\n";
+}
+
+// On standard error, in the log mode: a counter went past its largest value and starts again
+// at 0. With two digits the way out is named: three digits, and the counters converted with
+// `from_style`, the configured field of two digits.
+inline std::string counter_wrapped(std::string_view list, std::string_view entry,
+                                   unsigned digits, std::string_view from_style) {
+    const std::string top(digits, '9');
+    const std::string zero(digits, '0');
+    std::string text = "marvolen: " + std::string(list) + ": de teller van " +
+                       std::string(entry) + " is over " + top + " heen en begint weer bij " +
+                       zero;
+    if (digits == 2)
+        text += "; zet regel 5 van marvolen.ctl op 3 en draai marvolen --from " +
+                std::string(from_style) + " all om tot 999 te tellen";
+    return text + "\n";
+}
+
 }  // namespace marvolen::messages

@@ -84,6 +84,22 @@ TEST(BulkFaults, StripStopsAlike) {
     e2e::expect_case(c);
 }
 
+// A conversion is a rewrite like any other: a failed replacement leaves the old list and the
+// whole new copy beside it, and ends the walk.
+TEST(BulkFaults, ConversionStopsAlike) {
+    for (std::string fault : {"rename:1", "sync:1", "write:1"}) {
+        Case c = two_area_case("all --from (00), fault " + fault, fault);
+        c.args = {"--from", "(00)", "all"};
+        c.files["A/FILES.BBS"] = dos({"FOO.ZIP      (07) Spel", "BAZ.ZIP      (99) Baz"});
+        const std::string converted = dos({"FOO.ZIP      [07] Spel", "BAZ.ZIP      [99] Baz"});
+        const bool renamed = fault == "rename:1";
+        c.expected_stdout =
+            output_of("\nC:\\A\\FILES.BBS" + std::string(renamed ? kRenameFailed : kRewriteFailed));
+        c.changed = {{"A/FILES.BAK", fault == "write:1" ? "" : converted}};
+        e2e::expect_case(c);
+    }
+}
+
 // Opening the list for update drops its final Ctrl-Z; that is all a failed run changes in it.
 TEST(BulkFaults, FailedRunDropsOnlyAFinalCtrlZ) {
     Case c = two_area_case("list ending in Ctrl-Z, fault rename:1", "rename:1");

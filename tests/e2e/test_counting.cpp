@@ -45,6 +45,7 @@ struct ListRow {
     std::vector<std::string> sent;
     std::string printed;
     std::string after;
+    std::string err = {};  // standard error
 };
 
 Case list_case(const ListRow& row) {
@@ -58,6 +59,7 @@ Case list_case(const ListRow& row) {
     };
     c.expected_stdout = scan_output(row.printed);
     c.changed = {{kList, row.after}};
+    c.expected_stderr = row.err;
     return c;
 }
 
@@ -117,17 +119,24 @@ ListRow bump_row(const std::string& digits, const std::string& field, const std:
             "FOO.ZIP      " + raised + "Foo\n", list(raised)};
 }
 
+ListRow wrap_row(const std::string& digits, const std::string& field, const std::string& raised) {
+    ListRow row = bump_row(digits, field, raised);
+    row.err = messages::counter_wrapped("C:\\FILES\\FILES.BBS", "FOO.ZIP", digits == "3" ? 3 : 2,
+                                        "[00]");
+    return row;
+}
+
 // A field is the opener and then digits or blanks, one digit at least: it is raised in place.
 // Anything else behind the name column is description, and the entry gets a new field in
-// front of it.
+// front of it. Past its largest value a count starts again at 0, and standard error says so.
 TEST(Bump, TheCounterIsRaisedInPlace) {
     expect_rows({
         bump_row("2", "[07] ", "[08] "),
         bump_row("2", "[09] ", "[10] "),
-        bump_row("2", "[99] ", "[00] "),
+        wrap_row("2", "[99] ", "[00] "),
         bump_row("3", "[009] ", "[010] "),
         bump_row("3", "[099] ", "[100] "),
-        bump_row("3", "[999] ", "[000] "),
+        wrap_row("3", "[999] ", "[000] "),
         bump_row("2", "[ 7] ", "[08] "),
         bump_row("2", "[7 ] ", "[08] "),
         bump_row("3", "[  7] ", "[008] "),

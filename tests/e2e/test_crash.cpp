@@ -119,45 +119,23 @@ void report(const std::string& mode, int kills, int landed, int torn_copies,
                 static_cast<long long>(full.count() / 1000));
 }
 
-// `all` over eight areas of 12,000 lines each.
-TEST(CrashSafety, AllKilledAtAnyMoment) {
-    if (e2e::posix_only_test()) GTEST_SKIP() << "runs the POSIX binary itself";
-    const auto started = Clock::now();
-    constexpr int kLists = 8;
-    constexpr int kEntries = 12000;
-    e2e::FileTree before{{"marvolen.ctl", settings()}};
-    std::vector<std::string> old_lists, new_lists;
-    std::string areas;
-    for (int list = 0; list < kLists; ++list) {
-        std::vector<std::string> old_lines, new_lines;
-        for (int i = 0; i < kEntries; ++i) {
-            std::string line = entry_line(list, i);
-            if (i % 7 == 0) {
-                // Counted already: left as it is.
-                old_lines.push_back(with_field(line, "[07] "));
-                new_lines.push_back(old_lines.back());
-            } else {
-                old_lines.push_back(line);
-                new_lines.push_back(with_field(line, "[00] "));
-            }
-            if (i % 5 == 0) {
-                old_lines.push_back("             more about entry " + std::to_string(i));
-                new_lines.push_back(old_lines.back());
-            }
-        }
-        old_lists.push_back(join_lines(old_lines));
-        new_lists.push_back(join_lines(new_lines));
-        before[list_path(list)] = old_lists.back();
-        areas += "C:\\FILES\\L" + std::to_string(list) + "\\ area " + std::to_string(list) + "\r\n";
-    }
-    before["AREAS.LST"] = areas;
+constexpr int kBulkLists = 8;
+
+// A bulk run over `before`, killed at moments spread over its length: every list is its old or
+// its new version afterwards, and the run again finishes the job.
+void expect_bulk_run_survives_kills(const std::string& mode, const std::vector<std::string>& args,
+                                    const e2e::FileTree& before,
+                                    const std::vector<std::string>& old_lists,
+                                    const std::vector<std::string>& new_lists,
+                                    Clock::time_point started) {
+    constexpr int kLists = kBulkLists;
 
     // One complete run on a copy: the new version of every list, and how long a run takes.
     std::chrono::microseconds full;
     {
         e2e::ScratchDir dir("marvolen-crash");
         write_tree(dir.path(), before);
-        full = full_run(dir.path(), {"all"});
+        full = full_run(dir.path(), args);
         e2e::FileTree done = read_tree(dir.path());
         for (int list = 0; list < kLists; ++list)
             ASSERT_EQ(done[list_path(list)], new_lists[list])
@@ -171,7 +149,7 @@ TEST(CrashSafety, AllKilledAtAnyMoment) {
     for (int kill = 0; kill < kKillsPerMode && !over_budget(started); ++kill) {
         e2e::ScratchDir dir("marvolen-crash");
         write_tree(dir.path(), before);
-        RunEnd end = run_and_kill(dir.path(), {"all"}, kill_moment(full, kill));
+        RunEnd end = run_and_kill(dir.path(), args, kill_moment(full, kill));
         ++kills;
         if (end == RunEnd::killed) ++landed;
         std::string when = "kill " + std::to_string(kill) + " after " +
@@ -180,15 +158,70 @@ TEST(CrashSafety, AllKilledAtAnyMoment) {
         if (expect_lists_whole(before, after, kLists, is_version, when) > 0) ++copies_left;
 
         // Running again finishes the job, whatever the kill left behind.
-        full_run(dir.path(), {"all"});
+        full_run(dir.path(), args);
         e2e::FileTree again = read_tree(dir.path());
         for (int list = 0; list < kLists; ++list)
             EXPECT_EQ(again[list_path(list)], new_lists[list]) << when << ", run again";
         for (const auto& [path, bytes] : again)
             EXPECT_EQ(path.find("FILES.BAK"), std::string::npos) << when << ", run again: " << path;
     }
-    report("all", kills, landed, copies_left, full);
+    report(mode, kills, landed, copies_left, full);
     EXPECT_GT(landed, 0) << "no kill met a running program";
+}
+
+// Eight areas of 12,000 lines each, with fields of `old_field` in every seventh entry: the new
+// versions have `kept` there and `zero` in every other entry.
+void bulk_board(const std::string& ctl, const std::string& old_field, const std::string& kept,
+                const std::string& zero, e2e::FileTree& before, std::vector<std::string>& old_lists,
+                std::vector<std::string>& new_lists) {
+    constexpr int kEntries = 12000;
+    before = {{"marvolen.ctl", ctl}};
+    std::string areas;
+    for (int list = 0; list < kBulkLists; ++list) {
+        std::vector<std::string> old_lines, new_lines;
+        for (int i = 0; i < kEntries; ++i) {
+            std::string line = entry_line(list, i);
+            if (i % 7 == 0) {
+                old_lines.push_back(with_field(line, old_field));
+                new_lines.push_back(with_field(line, kept));
+            } else {
+                old_lines.push_back(line);
+                new_lines.push_back(with_field(line, zero));
+            }
+            if (i % 5 == 0) {
+                old_lines.push_back("             more about entry " + std::to_string(i));
+                new_lines.push_back(old_lines.back());
+            }
+        }
+        old_lists.push_back(join_lines(old_lines));
+        new_lists.push_back(join_lines(new_lines));
+        before[list_path(list)] = old_lists.back();
+        areas += "C:\\FILES\\L" + std::to_string(list) + "\\ area " + std::to_string(list) + "\r\n";
+    }
+    before["AREAS.LST"] = areas;
+}
+
+// `all`: the counted entries are left as they are.
+TEST(CrashSafety, AllKilledAtAnyMoment) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "runs the POSIX binary itself";
+    const auto started = Clock::now();
+    e2e::FileTree before;
+    std::vector<std::string> old_lists, new_lists;
+    bulk_board(settings(), "[07] ", "[07] ", "[00] ", before, old_lists, new_lists);
+    expect_bulk_run_survives_kills("all", {"all"}, before, old_lists, new_lists, started);
+}
+
+// `all --from (00)` under three digits: the old fields are converted as the others get theirs.
+TEST(CrashSafety, ConversionKilledAtAnyMoment) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "runs the POSIX binary itself";
+    const auto started = Clock::now();
+    e2e::FileTree before;
+    std::vector<std::string> old_lists, new_lists;
+    bulk_board(e2e::ctl("LOG.TXT", "geen", "[", "]", "3", "PATHS.LST", "Geen beschrijving",
+                        "AREAS.LST"),
+               "(07) ", "[007] ", "[000] ", before, old_lists, new_lists);
+    expect_bulk_run_survives_kills("all --from (00)", {"--from", "(00)", "all"}, before,
+                                   old_lists, new_lists, started);
 }
 
 // The log mode inserting a first counter, one whole rewrite per download: four lists of

@@ -47,6 +47,10 @@ TEST(ExampleBoard, LogModeCountsEveryFormat) {
                         "LIST.COM     [01] Tekstbestanden bekijken\n"
                         "SOKOBAN.LZH  [01] Geen beschrijving\n"
                         "\n\n";
+    // PKZIP.EXE stood at 99.
+    c.expected_stderr = "marvolen: C:\\FILES\\TOOLS\\FILES.BBS: de teller van PKZIP.EXE is over 99 "
+                        "heen en begint weer bij 00; zet regel 5 van marvolen.ctl op 3 en draai "
+                        "marvolen --from [00] all om tot 999 te tellen\n";
     c.changed = {
         {"FILES/GAMES/FILES.BBS",
          e2e::dos({"DOOM.ZIP     [13] De eerste episode van een bekende schietgame",

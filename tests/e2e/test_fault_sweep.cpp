@@ -384,6 +384,48 @@ Board strip_board() {
     return b;
 }
 
+// `all --from (00)` under three digits: old fields converted, a field of its own kept, an entry
+// without one given a zero counter; `strip --from (00)` takes out both styles.
+Board convert_board() {
+    Board b;
+    b.name = "all --from";
+    b.args = {"--from", "(00)", "all"};
+    const std::string three = e2e::ctl("LOG1.TXT", "geen", "[", "]", "3", "PATHS.LST",
+                                       "Geen beschrijving", "AREAS.LST");
+    b.files = {
+        {"marvolen.ctl", three},
+        {"AREAS.LST", kAreaList},
+        {"FILES/A/FILES.BBS", dos({"FOO.ZIP      (07) Foo program", " more about foo",
+                                   "BAR.ZIP      [012] Bar tool", "", "NEW.ZIP      ( 9)\tNew"})},
+        {"FILES/C/FILES.BBS", dos({"ZAP.LZH      Zapper"})},
+    };
+    std::string a_after = dos({"FOO.ZIP      [007] Foo program", " more about foo",
+                               "BAR.ZIP      [012] Bar tool", "", "NEW.ZIP      [009]\tNew"});
+    std::string c_after = dos({"ZAP.LZH      [000] Zapper"});
+    b.segments = {startup(),
+                  walk(std::string(messages::kAllHeader), "AREAS.LST", areas(a_after, c_after))};
+    return b;
+}
+
+Board strip_from_board() {
+    Board b;
+    b.name = "strip --from";
+    b.args = {"--from", "(00)", "strip"};
+    b.files = {
+        {"marvolen.ctl", settings("geen")},
+        {"AREAS.LST", kAreaList},
+        {"FILES/A/FILES.BBS", dos({"FOO.ZIP      (07) Foo program", " more about foo",
+                                   "BAR.ZIP      [12] Bar tool", "BAZ.ZIP      (07)\tBaz"})},
+        {"FILES/C/FILES.BBS", dos({"ZAP.LZH      (42) Zapper"})},
+    };
+    std::string a_after = dos({"FOO.ZIP      Foo program", " more about foo",
+                               "BAR.ZIP      Bar tool", "BAZ.ZIP      \tBaz"});
+    std::string c_after = dos({"ZAP.LZH      Zapper"});
+    b.segments = {startup(),
+                  walk(std::string(messages::kStripHeader), "AREAS.LST", areas(a_after, c_after))};
+    return b;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Running and judging.
 
@@ -507,5 +549,7 @@ TEST(FaultSweep, LogModeInsertion) { sweep(insertion_board()); }
 TEST(FaultSweep, LogModeRequestPathSearch) { sweep(request_path_board()); }
 TEST(FaultSweep, All) { sweep(all_board()); }
 TEST(FaultSweep, Strip) { sweep(strip_board()); }
+TEST(FaultSweep, AllFrom) { sweep(convert_board()); }
+TEST(FaultSweep, StripFrom) { sweep(strip_from_board()); }
 
 }  // namespace

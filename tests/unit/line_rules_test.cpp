@@ -231,5 +231,105 @@ TEST(QuickLooks, AnswerAsTheRulesDo) {
     }
 }
 
+// For a conversion the look's common edit and the rule's edit may differ in their bytes (the
+// rule writes the whole field anew): what they make of the line must be the same.
+void expect_look_gives_the_line(Look look, const std::optional<LineEdit>& edit,
+                                const TextReader::Splice& common, std::string_view piece) {
+    if (look == Look::stays) {
+        EXPECT_FALSE(edit);
+        return;
+    }
+    if (look != Look::takes_splice) return;
+    ASSERT_TRUE(edit);
+    std::string by_rule;
+    std::string by_look;
+    apply_edit(piece, *edit, by_rule);
+    apply_edit(piece, LineEdit{common.at, common.remove, common.insert, common.add_line_end},
+               by_look);
+    EXPECT_EQ(by_look, by_rule);
+}
+
+CounterFormat converting(char opener, std::string_view closer, unsigned digits,
+                         std::string_view from) {
+    CounterFormat format = make_counter_format(opener, closer, digits, "Geen beschrijving");
+    format.from = parse_counter_style(from);
+    return format;
+}
+
+// The conversions' looks against their rules, on every line of a small alphabet at the field's
+// place behind a padded name: an old field that a look would pass by, or splice wrongly, shows.
+TEST(QuickLooks, ConversionLooksAnswerAsTheRulesDo) {
+    const CounterFormat formats[] = {
+        converting('[', "]", 2, "[000]"), converting('[', "]", 3, "[00]"),
+        converting('[', "]", 2, "(00)"),  converting('[', "]", 2, "(000)"),
+        converting('[', "]", 3, "(00)"),  converting('[', "]", 2, "[00"),
+        converting('[', ")", 3, "(00)"),  converting('<', ")", 2, "(000)"),
+        converting('[', "", 2, "[00]"),   converting('[', "]", 2, "[00]"),
+        converting('[', "", 3, "[00"),    converting('(', ")", 2, "[000]"),
+        converting('[', ")", 3, "(000"),
+    };
+    constexpr std::string_view kAlphabet = "[(])09 x\t";
+    constexpr std::string_view kTails[] = {"", " Spel", "x", "\tTab"};
+    std::size_t taken = 0;
+    for (const CounterFormat& format : formats) {
+        SCOPED_TRACE(format.zero_counter + " from " + format.from->field(0));
+        const std::optional<TextReader::Splice> common = convert_counter_splice(format);
+        std::string scratch;
+        std::string line = "FOO.ZIP      ";
+        for (std::size_t code = 0; code < 9 * 9 * 9 * 9 * 9; ++code) {
+            line.resize(kNameColumn);
+            for (std::size_t n = code, i = 0; i < 5; ++i, n /= 9) line += kAlphabet[n % 9];
+            for (std::string_view tail : kTails) {
+                const std::string piece = line + std::string(tail) + "\n";
+                const std::string_view text(piece.data(), piece.size() - 1);
+                SCOPED_TRACE(piece);
+                const Look convert = convert_counter_look(text, format, common.has_value());
+                if (convert == Look::takes_splice) ++taken;
+                expect_look_gives_the_line(convert,
+                                           convert_counter_edit(piece, format, scratch),
+                                           common.value_or(TextReader::Splice{}), piece);
+                expect_look_agrees(strip_from_look(text, format),
+                                   strip_from_edit(piece, format, scratch),
+                                   strip_from_splice(format));
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(taken, 0u);
+}
+
+// The common edit of a conversion is there where one edit of fixed bytes makes every field.
+TEST(QuickLooks, ConversionSplices) {
+    struct Row {
+        CounterFormat format;
+        bool has_splice;
+        std::string_view before, after;
+    };
+    const Row rows[] = {
+        {converting('[', "]", 3, "[00]"), true, "FOO.ZIP      [07] x", "FOO.ZIP      [007] x"},
+        {converting('[', "]", 2, "[000]"), true, "FOO.ZIP      [007] x", "FOO.ZIP      [07] x"},
+        {converting('[', ")", 2, "(00)"), true, "FOO.ZIP      (07) x", "FOO.ZIP      [07) x"},
+        {converting('[', ")", 3, "(00)"), true, "FOO.ZIP      (07) x", "FOO.ZIP      [007) x"},
+        {converting('[', ")", 2, "(000)"), true, "FOO.ZIP      (007) x", "FOO.ZIP      [07) x"},
+        {converting('[', "]", 2, "(00)"), false, "FOO.ZIP      (07) x", "FOO.ZIP      [07] x"},
+        {converting('[', "]", 2, "(000)"), false, "FOO.ZIP      (007) x", "FOO.ZIP      [07] x"},
+        {converting('[', "]", 2, "[00"), true, "FOO.ZIP      [07 x", "FOO.ZIP      [07] x"},
+        {converting('[', "", 2, "[00]"), true, "FOO.ZIP      [07] x", "FOO.ZIP      [07 x"},
+        {converting('[', "]", 2, "(00"), false, "FOO.ZIP      (07 x", "FOO.ZIP      [07] x"},
+        {converting('[', "]", 3, "[00"), false, "FOO.ZIP      [07 x", "FOO.ZIP      [007] x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.before));
+        auto common = convert_counter_splice(row.format);
+        EXPECT_EQ(common.has_value(), row.has_splice);
+        std::string out;
+        std::string scratch;
+        auto edit = convert_counter_edit(row.before, row.format, scratch);
+        ASSERT_TRUE(edit);
+        apply_edit(row.before, *edit, out);
+        EXPECT_EQ(out, row.after);
+    }
+}
+
 }  // namespace
 }  // namespace marvolen
