@@ -122,7 +122,7 @@ int run(int argc, char** argv) {
     if (report_settings_failure(read_settings(settings))) return static_cast<int>(ExitCode::failure);
     print_banner();
 
-    if (options.dry_run && !host::start_dry_run()) {
+    if (options.dry_run && !host::start_dry_run(messages::kDryRunCopyFailed)) {
         say_error(messages::kDryRunUnavailable);
         return static_cast<int>(ExitCode::failure);
     }

@@ -1,12 +1,17 @@
 #include "host/dry_run.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <system_error>
+
+#include "host/console.h"
 
 namespace marvolen::host {
 namespace {
@@ -15,14 +20,18 @@ namespace fs = std::filesystem;
 
 struct Overlay {
     std::string private_path;
-    std::string dos_path;  // of a file that exists on disk; empty for a new one
+    std::string host_path;  // the name the file was first changed under
+    std::string dos_path;   // of a file that exists on disk; empty for a new one
     long order = 0;
 };
 
 struct DryRun {
     bool on = false;
+    std::string give_up_note;
     fs::path directory;
-    std::map<std::string, Overlay> overlays;  // by host path
+    std::map<FileId, Overlay> overlays;          // of files on disk, by identity
+    std::map<std::string, Overlay> new_files;    // by host path, until they replace a list
+    std::set<int> descriptors;                   // open on private copies
     long next = 0;
 };
 
@@ -42,6 +51,36 @@ std::optional<std::string> bytes_of(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return std::move(bytes).str();
+}
+
+enum class CopyResult { copied, source_failed, copy_failed };
+
+// A read that fails is the file's (the real run would meet it too); a write or close that fails
+// is the temporary directory's.
+CopyResult copy_bytes(const std::string& from, const std::string& to) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) return CopyResult::source_failed;
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    if (out == nullptr) {
+        std::fclose(in);
+        return CopyResult::copy_failed;
+    }
+    CopyResult result = CopyResult::copied;
+    std::vector<char> block(64 * 1024);
+    for (;;) {
+        const std::size_t got = std::fread(block.data(), 1, block.size(), in);
+        if (got > 0 && std::fwrite(block.data(), 1, got, out) != got) {
+            result = CopyResult::copy_failed;
+            break;
+        }
+        if (got < block.size()) {
+            if (std::ferror(in)) result = CopyResult::source_failed;
+            break;
+        }
+    }
+    std::fclose(in);
+    if (std::fclose(out) != 0 && result == CopyResult::copied) result = CopyResult::copy_failed;
+    return result;
 }
 
 std::vector<std::string_view> lines_of(std::string_view bytes) {
@@ -67,9 +106,14 @@ long lines_differing(std::string_view before, std::string_view after) {
     return differing;
 }
 
+void remove_private(const Overlay& overlay) {
+    std::error_code ignored;
+    fs::remove(overlay.private_path, ignored);
+}
+
 }  // namespace
 
-bool start_dry_run() {
+bool start_dry_run(std::string_view give_up_note) {
     DryRun& run = state();
     std::error_code error;
     fs::path base = fs::temp_directory_path(error);
@@ -78,6 +122,7 @@ bool start_dry_run() {
         fs::path candidate = base / ("marvolen-proef-" + std::to_string(std::random_device{}()));
         if (fs::create_directory(candidate, error)) {
             run.directory = candidate;
+            run.give_up_note = std::string(give_up_note);
             run.on = true;
             return true;
         }
@@ -87,66 +132,92 @@ bool start_dry_run() {
 
 bool in_dry_run() { return state().on; }
 
-std::optional<std::string> overlay_of(const std::string& host_path) {
+std::optional<std::string> overlay_of(const FileId& id) {
     const DryRun& run = state();
-    auto found = run.overlays.find(host_path);
+    auto found = run.overlays.find(id);
     if (found == run.overlays.end()) return std::nullopt;
     return found->second.private_path;
 }
 
-std::optional<std::string> overlay_for_change(const std::string& host_path,
+std::optional<std::string> new_overlay_of(const std::string& host_path) {
+    const DryRun& run = state();
+    auto found = run.new_files.find(host_path);
+    if (found == run.new_files.end()) return std::nullopt;
+    return found->second.private_path;
+}
+
+std::optional<std::string> overlay_for_change(const FileId& id, const std::string& host_path,
                                               std::string_view dos_path) {
-    if (auto existing = overlay_of(host_path)) return existing;
+    if (auto existing = overlay_of(id)) return existing;
     DryRun& run = state();
-    std::error_code error;
-    if (!fs::is_regular_file(host_path, error)) return std::nullopt;
     std::string private_path = next_private_path();
-    if (!fs::copy_file(host_path, private_path, error)) return std::nullopt;
-    run.overlays[host_path] = {private_path, std::string(dos_path), run.next};
+    switch (copy_bytes(host_path, private_path)) {
+    case CopyResult::copied: break;
+    case CopyResult::source_failed: {
+        std::error_code ignored;
+        fs::remove(private_path, ignored);
+        return std::nullopt;
+    }
+    case CopyResult::copy_failed: give_up_dry_run();
+    }
+    run.overlays[id] = {private_path, host_path, std::string(dos_path), run.next};
     return private_path;
 }
 
-std::optional<std::string> overlay_for_new(const std::string& host_path) {
+std::string overlay_for_new(const std::string& host_path) {
     DryRun& run = state();
     overlay_remove(host_path);
     std::string private_path = next_private_path();
-    std::ofstream created(private_path, std::ios::binary | std::ios::trunc);
-    if (!created) return std::nullopt;
-    run.overlays[host_path] = {private_path, "", run.next};
+    std::FILE* created = std::fopen(private_path.c_str(), "wb");
+    if (created == nullptr || std::fclose(created) != 0) give_up_dry_run();
+    run.new_files[host_path] = {private_path, host_path, "", run.next};
     return private_path;
 }
 
-bool overlay_replace(const std::string& copy_host_path, const std::string& list_host_path) {
+bool overlay_replace(const std::string& copy_host_path, const FileId& list) {
     DryRun& run = state();
-    auto copy = run.overlays.find(copy_host_path);
-    if (copy == run.overlays.end()) return false;
+    auto copy = run.new_files.find(copy_host_path);
+    if (copy == run.new_files.end()) return false;
     Overlay replacement = copy->second;
-    run.overlays.erase(copy);
-    auto list = run.overlays.find(list_host_path);
-    if (list != run.overlays.end()) {
-        std::error_code ignored;
-        fs::remove(list->second.private_path, ignored);
-        replacement.dos_path = list->second.dos_path;
-        replacement.order = list->second.order;
+    run.new_files.erase(copy);
+    auto old = run.overlays.find(list);
+    if (old != run.overlays.end()) {
+        remove_private(old->second);
+        replacement.host_path = old->second.host_path;
+        replacement.dos_path = old->second.dos_path;
+        replacement.order = old->second.order;
     }
-    run.overlays[list_host_path] = replacement;
+    run.overlays[list] = replacement;
     return true;
 }
 
 void overlay_remove(const std::string& host_path) {
     DryRun& run = state();
-    auto found = run.overlays.find(host_path);
-    if (found == run.overlays.end()) return;
-    std::error_code ignored;
-    fs::remove(found->second.private_path, ignored);
-    run.overlays.erase(found);
+    auto found = run.new_files.find(host_path);
+    if (found == run.new_files.end()) return;
+    remove_private(found->second);
+    run.new_files.erase(found);
+}
+
+void note_private_descriptor(int fd) { state().descriptors.insert(fd); }
+
+bool is_private_descriptor(int fd) { return state().descriptors.count(fd) != 0; }
+
+void forget_private_descriptor(int fd) { state().descriptors.erase(fd); }
+
+void give_up_dry_run() {
+    const std::string note = state().give_up_note;
+    flush_output();
+    say_error(note);
+    end_dry_run();
+    std::exit(1);
 }
 
 std::vector<WouldChange> would_change() {
     std::vector<std::pair<long, WouldChange>> changes;
-    for (const auto& [host_path, overlay] : state().overlays) {
+    for (const auto& [id, overlay] : state().overlays) {
         if (overlay.dos_path.empty()) continue;
-        auto before = bytes_of(host_path);
+        auto before = bytes_of(overlay.host_path);
         auto after = bytes_of(overlay.private_path);
         if (!before || !after || *before == *after) continue;
         changes.push_back({overlay.order, {overlay.dos_path, lines_differing(*before, *after)}});
@@ -164,6 +235,8 @@ void end_dry_run() {
     std::error_code ignored;
     fs::remove_all(run.directory, ignored);
     run.overlays.clear();
+    run.new_files.clear();
+    run.descriptors.clear();
     run.on = false;
 }
 

@@ -161,31 +161,46 @@ static int open_existing(const char* path, int flags) {
     return ::open(path, flags);
 }
 
-// A dry run opens the private copy of a file it changed; a file about to be changed gets one.
-static int open_in_dry_run(std::string_view dos_path, const std::string& exact, OpenMode mode,
-                           int flags, std::string* host_path, std::int64_t* size) {
-    std::string path = exact;
-    if (!exists(path)) {
-        auto resolved = resolve(dos_path);
-        if (!resolved) return -1;
-        path = *resolved;
-    }
-    if (host_path != nullptr) *host_path = path;
-    std::optional<std::string> overlay = overlay_of(path);
-    if (!overlay && mode == OpenMode::update) {
-        int real = open_existing(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (keep_if_regular(real, nullptr) < 0) return -1;
+static FileId identity_of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// A private copy opened in place of the file it stands for; a copy that will not open is the
+// temporary directory's failure.
+static int open_private(const std::string& private_path, int flags, std::int64_t* size) {
+    int fd = keep_if_regular(::open(private_path.c_str(), flags), size);
+    if (fd < 0) give_up_dry_run();
+    note_private_descriptor(fd);
+    return fd;
+}
+
+// In a dry run the file opened (`real`, a regular file) gives way to its private copy where it
+// has one; a file opened to be changed gets one now, while `real` holds it.
+static int private_stand_in(int real, std::string_view dos_path, const std::string& path,
+                            OpenMode mode, int flags, std::int64_t* size) {
+    struct stat st;
+    if (::fstat(real, &st) != 0) {
         ::close(real);
-        overlay = overlay_for_change(path, dos_path);
-        if (!overlay) return -1;
+        g_open_error = OpenError::missing;
+        return -1;
     }
-    return keep_if_regular(open_existing(overlay ? overlay->c_str() : path.c_str(), flags), size);
+    const FileId id = identity_of(st);
+    std::optional<std::string> overlay = overlay_of(id);
+    if (!overlay && mode == OpenMode::update) overlay = overlay_for_change(id, path, dos_path);
+    if (!overlay) {
+        if (mode == OpenMode::read) return real;
+        ::close(real);
+        g_open_error = OpenError::missing;
+        return -1;
+    }
+    ::close(real);
+    return open_private(*overlay, flags, size);
 }
 
 // Without `checked` a descriptor of whatever opened comes back, and the caller checks that it is
 // a regular file with the state it takes anyway.
-static int open_listed(std::string_view dos_path, OpenMode mode, std::string* host_path,
-                       std::int64_t* size, bool checked) {
+static int open_on_disk(std::string_view dos_path, OpenMode mode, std::string* host_path,
+                        std::int64_t* size, bool checked) {
     g_open_error = OpenError::missing;
     if (fault_hits(FaultKind::open)) return -1;
     const int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
@@ -197,7 +212,6 @@ static int open_listed(std::string_view dos_path, OpenMode mode, std::string* ho
         return -1;
     }
     std::string exact = mapped->first + mapped->second;
-    if (in_dry_run()) return open_in_dry_run(dos_path, exact, mode, flags, host_path, size);
     auto kept = [&](int fd) {
         if (checked || fd < 0) return keep_if_regular(fd, size);
         g_open_error = OpenError::none;
@@ -212,6 +226,19 @@ static int open_listed(std::string_view dos_path, OpenMode mode, std::string* ho
     if (!path) return -1;
     if (host_path != nullptr) *host_path = *path;
     return kept(open_existing(path->c_str(), flags));
+}
+
+// A dry run opens the file on disk as the real run would (so that it fails alike), then its
+// private copy instead.
+static int open_listed(std::string_view dos_path, OpenMode mode, std::string* host_path,
+                       std::int64_t* size, bool checked) {
+    if (!in_dry_run()) return open_on_disk(dos_path, mode, host_path, size, checked);
+    std::string path;
+    int real = open_on_disk(dos_path, mode, &path, size, true);
+    if (host_path != nullptr) *host_path = path;
+    if (real < 0) return -1;
+    const int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC;
+    return private_stand_in(real, dos_path, path, mode, flags, size);
 }
 
 int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
@@ -255,6 +282,33 @@ static bool carry_attributes(int list_fd, int copy_fd, const struct stat& list) 
     return true;
 }
 
+// Whether the real run could make its copy under `path`: it removes whatever stands there and
+// makes a file of its own, which a directory in that place, or a directory that takes no new
+// names (its bits, a read-only mount, an immutable flag), does not let it. Nothing is made.
+static bool could_make_copy(const std::string& path) {
+    const std::string directory = directory_of(path);
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        g_open_error = error_of(errno);
+        return false;
+    }
+    struct stat there;
+    if (::lstat(path.c_str(), &there) != 0) return true;
+    if (S_ISDIR(there.st_mode)) {
+        g_open_error = OpenError::missing;
+        return false;
+    }
+    // In a directory with the sticky bit only the owner of a name (or of the directory)
+    // removes it.
+    struct stat dir;
+    const uid_t me = ::geteuid();
+    if (me != 0 && ::stat(directory.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 &&
+        there.st_uid != me && dir.st_uid != me) {
+        g_open_error = OpenError::missing;
+        return false;
+    }
+    return true;
+}
+
 int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) {
     g_open_error = OpenError::missing;
     if (fault_hits(FaultKind::open)) return -1;
@@ -268,9 +322,8 @@ int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) 
     if (host_path != nullptr) *host_path = *path;
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     if (in_dry_run()) {
-        auto overlay = overlay_for_new(*path);
-        if (!overlay) return -1;
-        return keep_if_regular(::open(overlay->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC), nullptr);
+        if (!could_make_copy(*path)) return -1;
+        return open_private(overlay_for_new(*path), O_WRONLY | O_TRUNC | O_CLOEXEC, nullptr);
     }
     // Only a file of its own: nothing that stood here is followed or written through.
     ::unlink(path->c_str());
@@ -285,11 +338,11 @@ int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) 
     return fd;
 }
 
-static LockResult lock_file(int fd, int seconds) {
+static LockResult lock_file(int fd, int seconds, int kind = LOCK_EX) {
     long waited_ms = 0;
     long pause_ms = 1;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::locked;
+        if (::flock(fd, kind | LOCK_NB) == 0) return LockResult::locked;
         if (errno != EWOULDBLOCK && errno != EINTR) return LockResult::busy;
         if (stop_signal() != 0) return LockResult::stopped;
         if (waited_ms >= seconds * 1000L) return LockResult::busy;
@@ -370,6 +423,46 @@ bool still_named(KeptFile& file, const FileState& mine, bool used_again) {
 
 }  // namespace
 
+// A dry run waits for a list that another run holds as the real run would, and skips it
+// alike, but under a shared lock: it changes nothing, so it need not keep out other readers.
+// Once it has the lock, and the name still stands for the file, the private copy is made (or
+// found) and opened; the lock goes with the file on disk, at once.
+static int open_locked_in_dry_run(std::string_view dos_path, int seconds, std::string* host_path,
+                                  FileState* state, LockResult* lock, ReadAhead* ahead) {
+    constexpr int kAttempts = 20;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string path;
+        const int real = open_on_disk(dos_path, OpenMode::update, &path, nullptr, true);
+        if (real < 0) return -1;
+        *lock = lock_file(real, seconds, LOCK_SH);
+        if (*lock != LockResult::locked) {
+            ::close(real);
+            return -1;
+        }
+        struct stat opened, named;
+        if (::fstat(real, &opened) != 0 || ::stat(path.c_str(), &named) != 0 ||
+            identity_of(opened) != identity_of(named)) {
+            ::close(real);
+            continue;
+        }
+        const int fd = private_stand_in(real, dos_path, path, OpenMode::update,
+                                        O_RDWR | O_NONBLOCK | O_CLOEXEC, nullptr);
+        if (fd < 0) return -1;
+        if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
+        auto mine = file_state(fd);
+        if (!mine) {
+            close_file(fd);
+            g_open_error = OpenError::not_a_file;
+            return -1;
+        }
+        if (host_path != nullptr) *host_path = path;
+        if (state != nullptr) *state = *mine;
+        return fd;
+    }
+    *lock = LockResult::busy;
+    return -1;
+}
+
 // A waiting run keeps the file open: on POSIX that bars nobody from replacing it. The one fstat
 // after the lock tells both that the file is a regular one and its state: a download counted
 // in a list it knows costs few system calls.
@@ -377,8 +470,10 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
                 FileState* state, LockResult* lock, ReadAhead* ahead) {
     constexpr int kAttempts = 20;
     *lock = LockResult::locked;
+    if (!create && in_dry_run())
+        return open_locked_in_dry_run(dos_path, seconds, host_path, state, lock, ahead);
     std::string as_written_path;
-    if (!create && !in_dry_run()) {
+    if (!create) {
         if (auto mapped = map_drive(dos_path)) as_written_path = mapped->first + mapped->second;
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -443,11 +538,24 @@ std::optional<FileState> file_state(int fd) {
     return state_of(st);
 }
 
+// In a dry run a file's name stands for its private copy where it has one.
 std::optional<FileState> path_state(const std::string& host_path) {
     struct stat st;
-    std::optional<std::string> overlay = in_dry_run() ? overlay_of(host_path) : std::nullopt;
-    if (::stat(overlay ? overlay->c_str() : host_path.c_str(), &st) != 0) return std::nullopt;
+    if (in_dry_run()) {
+        std::optional<std::string> overlay = new_overlay_of(host_path);
+        if (!overlay && ::stat(host_path.c_str(), &st) == 0) overlay = overlay_of(identity_of(st));
+        if (overlay && ::stat(overlay->c_str(), &st) != 0) return std::nullopt;
+        if (overlay) return state_of(st);
+    }
+    if (::stat(host_path.c_str(), &st) != 0) return std::nullopt;
     return state_of(st);
+}
+
+// A write to a private copy that fails is the temporary directory's failure, which the real
+// run would not meet: the dry run ends there.
+static bool written(int fd, bool ok) {
+    if (!ok && in_dry_run() && is_private_descriptor(fd)) give_up_dry_run();
+    return ok;
 }
 
 long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size) {
@@ -459,8 +567,7 @@ long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size) {
     }
 }
 
-bool write_bytes(int fd, const char* bytes, std::size_t size) {
-    if (fault_hits(FaultKind::write)) return false;
+static bool write_all(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
         ssize_t put = ::write(fd, bytes, size);
         if (put < 0 && should_retry(fd)) continue;
@@ -471,8 +578,12 @@ bool write_bytes(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
-bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size) {
+bool write_bytes(int fd, const char* bytes, std::size_t size) {
     if (fault_hits(FaultKind::write)) return false;
+    return written(fd, write_all(fd, bytes, size));
+}
+
+static bool write_all_at(int fd, std::int64_t offset, const char* bytes, std::size_t size) {
     while (size > 0) {
         ssize_t put = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
         if (put < 0 && should_retry(fd)) continue;
@@ -484,18 +595,26 @@ bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t 
     return true;
 }
 
+bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size) {
+    if (fault_hits(FaultKind::write)) return false;
+    return written(fd, write_all_at(fd, offset, bytes, size));
+}
+
 bool sync_file(int fd) {
     if (fault_hits(FaultKind::sync)) return false;
-    return ::fsync(fd) == 0;
+    return written(fd, ::fsync(fd) == 0);
 }
 
 bool close_file(int fd) {
     forget_keepable(fd);
     if (fault_hits(FaultKind::close)) {
+        forget_private_descriptor(fd);
         ::close(fd);
         return false;
     }
-    return ::close(fd) == 0;
+    const bool closed = written(fd, ::close(fd) == 0);
+    forget_private_descriptor(fd);
+    return closed;
 }
 
 // What a close reports (a network file system writes back there) comes as well from the close
@@ -525,7 +644,7 @@ bool release_locked(int fd, bool check) {
 
 bool truncate_file(int fd, std::int64_t size) {
     if (fault_hits(FaultKind::write)) return false;
-    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    return written(fd, ::ftruncate(fd, static_cast<off_t>(size)) == 0);
 }
 
 // A rename is durable only once its directory is on disk; a file system that cannot sync a
@@ -539,9 +658,12 @@ static void sync_directory(const std::string& path) {
 
 bool replace(const std::string& copy_host_path, const std::string& list_host_path) {
     if (fault_hits(FaultKind::rename)) return false;
-    if (in_dry_run()) return overlay_replace(copy_host_path, list_host_path);
-    std::string target = list_host_path;
     struct stat st;
+    if (in_dry_run()) {
+        return ::stat(list_host_path.c_str(), &st) == 0 &&
+               overlay_replace(copy_host_path, identity_of(st));
+    }
+    std::string target = list_host_path;
     if (::lstat(list_host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char real[PATH_MAX];
         if (::realpath(list_host_path.c_str(), real) == nullptr) return false;

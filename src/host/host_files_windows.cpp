@@ -117,28 +117,67 @@ static int open_handle(const std::string& host_path, DWORD access, DWORD disposi
     return fd;
 }
 
-int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
-              std::int64_t* size) {
+static std::optional<FileState> state_of(HANDLE file);
+static std::optional<FileState> state_on_disk(const std::string& host_path);
+
+static FileId identity_of(const FileState& state) { return {state.volume, state.file}; }
+
+static DWORD access_for(OpenMode mode) {
+    return mode == OpenMode::update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+}
+static int flags_for(OpenMode mode) { return mode == OpenMode::update ? _O_RDWR : _O_RDONLY; }
+
+// A private copy opened in place of the file it stands for; a copy that will not open is the
+// temporary directory's failure.
+static int open_private(const std::string& private_path, DWORD access, DWORD disposition,
+                        int flags, std::int64_t* size) {
+    int fd = open_handle(private_path, access, disposition, flags, size);
+    if (fd < 0) give_up_dry_run();
+    note_private_descriptor(fd);
+    return fd;
+}
+
+// In a dry run the file opened (`real`) gives way to its private copy where it has one; a file
+// opened to be changed gets one now, while `real` holds it.
+static int private_stand_in(int real, std::string_view dos_path, const std::string& path,
+                            OpenMode mode, std::int64_t* size) {
+    auto opened = state_of(handle_of(real));
+    if (!opened) {
+        ::_close(real);
+        g_open_error = OpenError::missing;
+        return -1;
+    }
+    const FileId id = identity_of(*opened);
+    std::optional<std::string> overlay = overlay_of(id);
+    if (!overlay && mode == OpenMode::update) overlay = overlay_for_change(id, path, dos_path);
+    if (!overlay) {
+        if (mode == OpenMode::read) return real;
+        ::_close(real);
+        g_open_error = OpenError::missing;
+        return -1;
+    }
+    ::_close(real);
+    return open_private(*overlay, access_for(mode), OPEN_EXISTING, flags_for(mode), size);
+}
+
+static int open_on_disk(std::string_view dos_path, OpenMode mode, std::string* host_path,
+                        std::int64_t* size) {
     g_open_error = OpenError::missing;
     if (fault_hits(FaultKind::open)) return -1;
     std::string path = *resolve(dos_path);
     if (host_path != nullptr) *host_path = path;
-    if (in_dry_run()) {
-        // A dry run opens the private copy of a file it changed; a file about to be changed
-        // gets one.
-        std::optional<std::string> overlay = overlay_of(path);
-        if (!overlay && mode == OpenMode::update) {
-            int real = open_handle(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, nullptr);
-            if (real < 0) return -1;
-            ::_close(real);
-            overlay = overlay_for_change(path, dos_path);
-            if (!overlay) return -1;
-        }
-        if (overlay) path = *overlay;
-    }
-    if (mode == OpenMode::update)
-        return open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, _O_RDWR, size);
-    return open_handle(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, size);
+    return open_handle(path, access_for(mode), OPEN_EXISTING, flags_for(mode), size);
+}
+
+// A dry run opens the file on disk as the real run would (so that it fails alike), then its
+// private copy instead.
+int open_file(std::string_view dos_path, OpenMode mode, std::string* host_path,
+              std::int64_t* size) {
+    std::string path;
+    const int fd = open_on_disk(dos_path, mode, &path, size);
+    if (host_path != nullptr) *host_path = path;
+    if (fd < 0 || !in_dry_run()) return fd;
+    return private_stand_in(fd, dos_path, path, mode, size);
 }
 
 // A file of the program's own, for reading and writing: opened, or created empty when it is
@@ -166,9 +205,14 @@ int create_copy(std::string_view dos_path, int list_fd, std::string* host_path) 
     std::string path = *resolve(dos_path);
     if (host_path != nullptr) *host_path = path;
     if (in_dry_run()) {
-        auto overlay = overlay_for_new(path);
-        if (!overlay) return -1;
-        return open_handle(*overlay, GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY, nullptr);
+        // The real run fails on a directory in the copy's place.
+        const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            g_open_error = OpenError::not_a_file;
+            return -1;
+        }
+        return open_private(overlay_for_new(path), GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY,
+                            nullptr);
     }
     drop_stale_copy(wide(path));
     int fd = open_handle(path, GENERIC_WRITE, CREATE_NEW, _O_WRONLY, nullptr);
@@ -230,9 +274,67 @@ static LockResult wait_for(HANDLE mutex, int seconds) {
 
 std::optional<FileState> file_state(int fd) { return state_of(handle_of(fd)); }
 
+// A dry run waits for a list that another run holds as the real run would, and skips it
+// alike; once it has the lock, and the name still stands for the file, the private copy is
+// made (or found) and opened, and the lock is let go at once: the dry run changes nothing.
+static int open_locked_in_dry_run(std::string_view dos_path, int seconds, std::string* host_path,
+                                  FileState* state, LockResult* lock, ReadAhead* ahead) {
+    constexpr int kAttempts = 20;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string path;
+        int real = open_on_disk(dos_path, OpenMode::update, &path, nullptr);
+        if (real < 0) return -1;
+        auto opened = file_state(real);
+        HANDLE mutex = opened ? mutex_for(*opened) : nullptr;
+        if (mutex == nullptr) {
+            ::_close(real);
+            return -1;
+        }
+        if (!owned(::WaitForSingleObject(mutex, 0))) {
+            ::_close(real);
+            *lock = wait_for(mutex, seconds);
+            if (*lock != LockResult::locked) {
+                ::CloseHandle(mutex);
+                return -1;
+            }
+            real = open_on_disk(dos_path, OpenMode::update, &path, nullptr);
+            if (real < 0) {
+                let_go(mutex);
+                return -1;
+            }
+        }
+        auto mine = file_state(real);
+        auto named = state_on_disk(path);
+        if (!mine || !named || !mine->same_file(*opened) || !mine->same_file(*named)) {
+            let_go(mutex);
+            ::_close(real);
+            continue;
+        }
+        const int fd = private_stand_in(real, dos_path, path, OpenMode::update, nullptr);
+        let_go(mutex);
+        if (fd < 0) return -1;
+        if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
+        auto copy = file_state(fd);
+        if (!copy) {
+            close_file(fd);
+            return -1;
+        }
+        *lock = LockResult::locked;
+        if (host_path != nullptr) *host_path = path;
+        if (state != nullptr) *state = *copy;
+        return fd;
+    }
+    *lock = LockResult::busy;
+    return -1;
+}
+
 int open_locked(std::string_view dos_path, bool create, int seconds, std::string* host_path,
                 FileState* state, LockResult* lock, ReadAhead* ahead) {
     constexpr int kAttempts = 20;
+    if (!create && in_dry_run()) {
+        *lock = LockResult::locked;
+        return open_locked_in_dry_run(dos_path, seconds, host_path, state, lock, ahead);
+    }
     std::string path;
     auto open_it = [&] {
         return create ? open_or_create(dos_path, &path)
@@ -291,14 +393,33 @@ bool lock_new_file(int fd) {
     return true;
 }
 
-std::optional<FileState> path_state(const std::string& host_path) {
-    std::optional<std::string> overlay = in_dry_run() ? overlay_of(host_path) : std::nullopt;
-    HANDLE file = ::CreateFileW(wide(overlay ? *overlay : host_path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+static std::optional<FileState> state_on_disk(const std::string& host_path) {
+    HANDLE file = ::CreateFileW(wide(host_path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::optional<FileState> state = state_of(file);
     ::CloseHandle(file);
     return state;
+}
+
+// In a dry run a file's name stands for its private copy where it has one.
+std::optional<FileState> path_state(const std::string& host_path) {
+    if (!in_dry_run()) return state_on_disk(host_path);
+    std::optional<std::string> overlay = new_overlay_of(host_path);
+    if (!overlay) {
+        auto on_disk = state_on_disk(host_path);
+        if (!on_disk) return std::nullopt;
+        overlay = overlay_of(identity_of(*on_disk));
+        if (!overlay) return on_disk;
+    }
+    return state_on_disk(*overlay);
+}
+
+// A write to a private copy that fails is the temporary directory's failure, which the real
+// run would not meet: the dry run ends there.
+static bool written(int fd, bool ok) {
+    if (!ok && in_dry_run() && is_private_descriptor(fd)) give_up_dry_run();
+    return ok;
 }
 
 long read_bytes_at(int fd, std::int64_t offset, char* into, std::size_t size) {
@@ -321,18 +442,18 @@ static bool write_all(int fd, const char* bytes, std::size_t size) {
 
 bool write_bytes(int fd, const char* bytes, std::size_t size) {
     if (fault_hits(FaultKind::write)) return false;
-    return write_all(fd, bytes, size);
+    return written(fd, write_all(fd, bytes, size));
 }
 
 bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size) {
     if (fault_hits(FaultKind::write)) return false;
     if (::_lseeki64(fd, offset, SEEK_SET) != offset) return false;
-    return write_all(fd, bytes, size);
+    return written(fd, write_all(fd, bytes, size));
 }
 
 bool sync_file(int fd) {
     if (fault_hits(FaultKind::sync)) return false;
-    return ::FlushFileBuffers(handle_of(fd)) != 0;
+    return written(fd, ::FlushFileBuffers(handle_of(fd)) != 0);
 }
 
 static void release_lock_of(int fd) {
@@ -346,6 +467,8 @@ bool close_file(int fd) {
     const bool fails = fault_hits(FaultKind::close);
     const bool closed = ::_close(fd) == 0;
     release_lock_of(fd);
+    if (!fails) written(fd, closed);
+    forget_private_descriptor(fd);
     return closed && !fails;
 }
 
@@ -370,14 +493,18 @@ bool truncate_file(int fd, std::int64_t size) {
     if (fault_hits(FaultKind::write)) return false;
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = size;
-    return ::SetFileInformationByHandle(handle_of(fd), FileEndOfFileInfo, &end, sizeof end) != 0;
+    return written(fd, ::SetFileInformationByHandle(handle_of(fd), FileEndOfFileInfo, &end,
+                                                    sizeof end) != 0);
 }
 
 // One MoveFileExW replaces the list: the old list stays whole until the new one takes its
 // name, and stays in place when the move fails.
 bool replace(const std::string& copy_host_path, const std::string& list_host_path) {
     if (fault_hits(FaultKind::rename)) return false;
-    if (in_dry_run()) return overlay_replace(copy_host_path, list_host_path);
+    if (in_dry_run()) {
+        auto list = state_on_disk(list_host_path);
+        return list && overlay_replace(copy_host_path, identity_of(*list));
+    }
     std::wstring copy = wide(copy_host_path);
     std::wstring target = final_path(wide(list_host_path));
     return ::MoveFileExW(copy.c_str(), target.c_str(),

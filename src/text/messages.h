@@ -92,6 +92,10 @@ inline std::string would_change_total(long lists, long lines) {
 
 inline constexpr std::string_view kDryRunUnavailable =
     "marvolen: proef: geen tijdelijke map om in te werken\n";
+// The temporary directory took the dry run's first copies but cannot hold the next one (full,
+// a quota): the run stops there, and what it printed is what the real run prints up to there.
+inline constexpr std::string_view kDryRunCopyFailed =
+    "marvolen: proef: de tijdelijke map kan geen kopie meer houden; de proef is gestopt\n";
 
 // On standard error, before anything is read: the command line is wrong.
 inline constexpr std::string_view kTryHelp = "Probeer 'marvolen --help' voor meer informatie.\n";

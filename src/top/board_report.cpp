@@ -5,16 +5,20 @@
 
 #include "bulk/area_walk.h"
 #include "filelist/entry_line.h"
+#include "host/host_files.h"
 
 namespace marvolen {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Two area lines name one list when its paths differ only in the case of A-Z or in the kind
-// of separator: DOS names know no case, and on a host that does, the path is the one found.
-std::string list_identity(std::string_view host_path) {
-    std::string identity(host_path);
+// Two area lines name one list when they lead to one file, however they spell its path: a
+// mapped drive and a driveless path, another case, a linked directory. Where the host cannot
+// tell which file it is, the path found stands for it, its case and separators aside.
+std::string list_identity(const TextReader& list) {
+    if (auto state = host::file_state(list.descriptor()))
+        return std::to_string(state->volume) + ":" + std::to_string(state->file);
+    std::string identity = "path:" + list.host_path();
     for (char& c : identity) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c == '\\') c = '/';
@@ -82,7 +86,7 @@ BoardRead read_board(TextReader& area_list, std::string_view area_list_name,
             trouble(paths.list_path, ListTrouble::not_found);
             return true;
         }
-        if (!lists_read.insert(list_identity(list.host_path())).second) return true;
+        if (!lists_read.insert(list_identity(list)).second) return true;
         if (!read_list(list, format, exclusions, area, selection))
             trouble(paths.list_path, ListTrouble::read_failed);
         return true;

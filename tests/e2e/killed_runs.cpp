@@ -19,7 +19,7 @@ namespace e2e {
 pid_t start_run(const fs::path& dir, const std::vector<std::string>& args) {
     std::string binary = binary_path(false);
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "MARVOLEN_DRIVE_C=" + dir.string()};
-    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TMPDIR"})
         if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     std::vector<char*> argv{binary.data()};
     std::vector<std::string> arg_copies = args;

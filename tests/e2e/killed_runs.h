@@ -15,7 +15,8 @@ namespace e2e {
 
 enum class RunEnd { killed, finished };
 
-// Starts the product in `dir`; returns at once with its process id.
+// Starts the product in `dir` (TMPDIR and the sanitizers' options passed on); returns at once
+// with its process id.
 pid_t start_run(const std::filesystem::path& dir, const std::vector<std::string>& args);
 
 // Waits for the run to end; throws unless SIGKILL ended it or it exited with 0.

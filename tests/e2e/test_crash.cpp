@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -292,6 +293,67 @@ TEST(CrashSafety, LogModeInsertionsKilledAtAnyMoment) {
         EXPECT_LE(*counts.rbegin() - *counts.begin(), 1) << when;
     }
     report("log mode, insertions", kills, landed, copies_left, full);
+    EXPECT_GT(landed, 0) << "no kill met a running program";
+}
+
+// A dry run killed at any moment has changed no file of the board: its private copies are all
+// in the temporary directory (where a kill leaves them; TMPDIR, where the boards are laid out
+// too, is the test's own here). The
+// board of the insertions above, each download a whole copy of its list.
+TEST(CrashSafety, DryRunKilledAtAnyMomentChangesNothing) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "runs the POSIX binary itself";
+    const auto started = Clock::now();
+    constexpr int kLists = 4;
+    constexpr int kEntries = 3000;
+    constexpr int kDownloads = 40;
+    e2e::FileTree before{{"marvolen.ctl", settings()}};
+    for (int list = 0; list < kLists; ++list) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < kEntries; ++i)
+            lines.push_back(i % 3 == 0 ? with_field(entry_line(list, i), "[07] ") : entry_line(list, i));
+        before[list_path(list)] = join_lines(lines);
+    }
+    std::string log;
+    for (int k = 0; k < kDownloads; ++k)
+        for (int list = 0; list < kLists; ++list)
+            log += "12:00 Sent C:\\FILES\\L" + std::to_string(list) + "\\" +
+                   entry_name(k * 71 + list) + "\r\n";
+    before["LOG.TXT"] = log;
+
+    e2e::ScratchDir tmp("marvolen-crash-tmp");
+    const char* was = std::getenv("TMPDIR");
+    const std::string old_tmpdir = was != nullptr ? was : "";
+    ::setenv("TMPDIR", tmp.string().c_str(), 1);
+    struct PutBack {
+        const char* was;
+        std::string value;
+        ~PutBack() {
+            if (was != nullptr) ::setenv("TMPDIR", value.c_str(), 1);
+            else ::unsetenv("TMPDIR");
+        }
+    } put_back{was, old_tmpdir};
+
+    std::chrono::microseconds full;
+    {
+        e2e::ScratchDir dir("marvolen-crash");
+        write_tree(dir.path(), before);
+        full = full_run(dir.path(), {"--dry-run"});
+        ASSERT_EQ(read_tree(dir.path()), before) << "complete dry run";
+    }
+    for (const auto& entry : fs::directory_iterator(tmp.path()))
+        ASSERT_EQ(entry.path().filename().string().find("marvolen-proef-"), std::string::npos)
+            << "a complete dry run left its copies behind";
+    int kills = 0, landed = 0;
+    for (int kill = 0; kill < kKillsPerMode && !over_budget(started); ++kill) {
+        e2e::ScratchDir dir("marvolen-crash");
+        write_tree(dir.path(), before);
+        RunEnd end = run_and_kill(dir.path(), {"--dry-run"}, kill_moment(full, kill));
+        ++kills;
+        if (end == RunEnd::killed) ++landed;
+        EXPECT_EQ(read_tree(dir.path()), before)
+            << "kill " << kill << " after " << kill_moment(full, kill).count() << " us";
+    }
+    report("dry run, insertions", kills, landed, 0, full);
     EXPECT_GT(landed, 0) << "no kill met a running program";
 }
 

@@ -29,6 +29,8 @@ struct ModeRow {
     std::string name{};
     std::vector<std::string> args{};
     e2e::FileTree files{};  // marvolen.ctl included
+    std::vector<std::string> dirs{};
+    std::vector<std::pair<std::string, std::string>> links{};
     std::string out{};      // the real run's transcript
     e2e::FileTree changed{};
     std::vector<std::string> gone{};
@@ -42,6 +44,8 @@ void expect_dry_run_like_real_run(const ModeRow& row) {
     real.args = row.args;
     real.env = {{"MARVOLEN_DRIVE_C", "@DIR@/C"}};
     real.files = row.files;
+    real.dirs = row.dirs;
+    real.links = row.links;
     real.expected_stdout = row.out;
     real.changed = row.changed;
     real.gone = row.gone;
@@ -179,6 +183,80 @@ TEST(DryRun, RequestPathSearch) {
         .changed = {{"C/A/FILES.BBS", dos({"XEN.ZIP      [03] Xen"})},
                     {"C/B/FILES.BBS", dos({"XEN.ZIP      [40] Xen twee", "YES.ZIP      [01] Ja"})}},
         .would_change = {{"C:\\A\\FILES.BBS", 1}, {"C:\\B\\FILES.BBS", 1}},
+    });
+}
+
+// One list reached by two paths is one list, as it is to the real run: each download sees the
+// counts of the one before it, whichever name it came by, and the list is named once, by the
+// name it was first changed under.
+TEST(DryRun, TwoPathsToOneListAreOneList) {
+    const std::string list = dos({"DOOM.ZIP     [12] Doom", "NEW.ZIP      Nieuw"});
+    const std::string counted = dos({"DOOM.ZIP     [14] Doom", "NEW.ZIP      [02] Nieuw"});
+    const std::string transcript =
+        e2e::kBanner + scan("LOG1.TXT",
+                            "DOOM.ZIP     [13] Doom\nDOOM.ZIP     [14] Doom\n"
+                            "NEW.ZIP      [01] Nieuw\nNEW.ZIP      [02] Nieuw\n");
+    struct AliasRow {
+        std::string name;
+        std::vector<std::string> log;  // DOOM.ZIP twice, then NEW.ZIP twice
+        std::vector<std::pair<std::string, std::string>> links;
+    };
+    const AliasRow rows[] = {
+        {"drive C: and a driveless path",
+         {"Sent C:\\FILES\\GAMES\\DOOM.ZIP", "Sent \\FILES\\GAMES\\DOOM.ZIP",
+          "Sent FILES\\GAMES\\NEW.ZIP", "Sent C:\\FILES\\GAMES\\NEW.ZIP"}, {}},
+        {"another spelling",
+         {"Sent C:\\FILES\\GAMES\\DOOM.ZIP", "Sent c:\\files\\.\\games\\doom.zip",
+          "Sent C:\\FILES\\X\\..\\GAMES\\NEW.ZIP", "Sent C:\\FILES\\GAMES\\NEW.ZIP"}, {}},
+        {"a linked area",
+         {"Sent C:\\FILES\\GAMES\\DOOM.ZIP", "Sent C:\\SPELLEN\\DOOM.ZIP",
+          "Sent C:\\SPELLEN\\NEW.ZIP", "Sent \\FILES\\GAMES\\NEW.ZIP"},
+         {{"SPELLEN", "FILES/GAMES"}}},
+        {"a linked list",
+         {"Sent C:\\FILES\\GAMES\\DOOM.ZIP", "Sent C:\\OOK\\DOOM.ZIP",
+          "Sent C:\\OOK\\NEW.ZIP", "Sent C:\\FILES\\GAMES\\NEW.ZIP"},
+         {{"OOK/FILES.BBS", "../FILES/GAMES/FILES.BBS"}}},
+    };
+    for (const AliasRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string log;
+        for (const std::string& line : row.log) log += line + "\r\n";
+        // Drive C: is the board's own directory here.
+        Case real;
+        real.name = row.name;
+        real.posix_only = !row.links.empty();
+        real.env = {{"MARVOLEN_DRIVE_C", "@DIR@"}};
+        real.files = {{"marvolen.ctl", settings()},
+                      {"LOG1.TXT", log},
+                      {"FILES/GAMES/FILES.BBS", list}};
+        real.dirs = {"FILES/X", "OOK"};
+        real.links = row.links;
+        real.expected_stdout = transcript;
+        real.changed = {{"FILES/GAMES/FILES.BBS", counted}};
+        e2e::expect_case(real);
+        Case dry = real;
+        dry.name += ", dry run";
+        dry.args = {"--dry-run"};
+        dry.changed.clear();
+        dry.expected_stderr = messages::would_change("C:\\FILES\\GAMES\\FILES.BBS", 2) +
+                              messages::would_change_total(1, 2);
+        e2e::expect_case(dry);
+    }
+}
+
+// What stops the real run from making FILES.BAK stops the dry run alike: a directory in its
+// place. The entry with a counter is still counted in place.
+TEST(DryRun, ADirectoryWhereTheCopyGoes) {
+    expect_dry_run_like_real_run({
+        .name = "FILES.BAK is a directory",
+        .files = {{"marvolen.ctl", settings()},
+                  {"LOG1.TXT", dos({"Sent C:\\FILES\\NEW.ZIP", "Sent C:\\FILES\\OLD.ZIP"})},
+                  {"C/FILES/FILES.BBS", dos({"NEW.ZIP      Nieuw", "OLD.ZIP      [05] Oud"})}},
+        .dirs = {"C/FILES/FILES.BAK"},
+        .out = e2e::kBanner + scan("LOG1.TXT", messages::cannot_open("C:\\FILES\\FILES.BAK", true) +
+                                                   "OLD.ZIP      [06] Oud\n"),
+        .changed = {{"C/FILES/FILES.BBS", dos({"NEW.ZIP      Nieuw", "OLD.ZIP      [06] Oud"})}},
+        .would_change = {{"C:\\FILES\\FILES.BBS", 1}},
     });
 }
 

@@ -8,6 +8,7 @@
 // single fault makes at most one segment deviate; a deviation either lets the run go on or ends it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -465,10 +466,12 @@ std::string mismatch(const e2e::Outcome& got, const FileTree& before, const Allo
     return "";
 }
 
-e2e::Case case_for(const Board& board, const std::map<std::string, std::string>& env) {
+e2e::Case case_for(const Board& board, const std::map<std::string, std::string>& env,
+                   bool dry_run) {
     e2e::Case c;
-    c.name = board.name;
+    c.name = board.name + (dry_run ? ", dry run" : "");
     c.args = board.args;
+    if (dry_run) c.args.insert(c.args.begin(), "--dry-run");
     c.files = board.files;
     c.env = env;
     c.env["MARVOLEN_DRIVE_C"] = "@DIR@";
@@ -476,14 +479,61 @@ e2e::Case case_for(const Board& board, const std::map<std::string, std::string>&
     return c;
 }
 
+long lines_differing(const std::string& before, const std::string& after) {
+    std::istringstream old_text(before), new_text(after);
+    std::string old_line, new_line;
+    long differing = 0;
+    for (;;) {
+        const bool more_old = static_cast<bool>(std::getline(old_text, old_line));
+        const bool more_new = static_cast<bool>(std::getline(new_text, new_line));
+        if (!more_old && !more_new) return differing;
+        if (more_old != more_new || old_line != new_line) ++differing;
+    }
+}
+
+// What a dry run that ends as `want` says on standard error: each list the real run changes
+// there, with its changed lines (the boards change their lists in the order of their names),
+// and the totals. A run that ends before its banner has no dry run to sum up.
+std::string dry_run_summary(const FileTree& before, const Allowed& want) {
+    if (!want.out.starts_with(e2e::kBanner)) return "";
+    std::string named;
+    long lists = 0, lines = 0;
+    for (const auto& [path, rule] : want.files) {
+        auto was = before.find(path);
+        if (rule.kind != FileRule::equals || !path.ends_with("FILES.BBS") || was == before.end() ||
+            was->second == rule.bytes)
+            continue;
+        std::string dos_path = "C:\\" + path;
+        std::replace(dos_path.begin(), dos_path.end(), '/', '\\');
+        const long changed = lines_differing(was->second, rule.bytes);
+        named += messages::would_change(dos_path, changed);
+        ++lists;
+        lines += changed;
+    }
+    return named + messages::would_change_total(lists, lines);
+}
+
+// A dry run changes no file whatever fails in it: it prints one of the real run's outcomes,
+// ends with its exit code, and sums up the lists that outcome changes.
+std::string dry_mismatch(const e2e::Outcome& got, const FileTree& before, const Allowed& want) {
+    if (got.out != want.out) return "output differs";
+    if (got.exit_code != want.exit) return "exit code " + std::to_string(got.exit_code);
+    if (got.after != before) return "the dry run changed the board";
+    if (got.err != dry_run_summary(before, want)) return "standard error:\n" + e2e::visible(got.err);
+    return "";
+}
+
 // Checks one run against every allowed outcome; true when one fits.
 bool judge(const Board& board, const std::vector<Allowed>& allowed, const std::string& fault,
-           bool& deviated) {
-    e2e::Outcome got = e2e::run_case(case_for(board, {{"MARVOLEN_FAULT", fault}}));
-    EXPECT_EQ(got.err, "") << board.name << ", fault " << fault;
+           bool dry_run, bool& deviated) {
+    e2e::Outcome got = e2e::run_case(case_for(board, {{"MARVOLEN_FAULT", fault}}, dry_run));
+    if (!dry_run) {
+        EXPECT_EQ(got.err, "") << board.name << ", fault " << fault;
+    }
     std::string first_reason;
     for (std::size_t i = 0; i < allowed.size(); ++i) {
-        std::string reason = mismatch(got, board.files, allowed[i]);
+        std::string reason = dry_run ? dry_mismatch(got, board.files, allowed[i])
+                                     : mismatch(got, board.files, allowed[i]);
         if (reason.empty()) {
             deviated = i != 0;
             return true;
@@ -492,7 +542,7 @@ bool judge(const Board& board, const std::vector<Allowed>& allowed, const std::s
     }
     std::string shown;
     for (const auto& a : allowed) shown += "---\n" + e2e::visible(a.out) + "\n";
-    ADD_FAILURE() << board.name << ", fault " << fault
+    ADD_FAILURE() << board.name << (dry_run ? ", dry run" : "") << ", fault " << fault
                   << ": no allowed outcome fits (normal run: " << first_reason << ", exit "
                   << got.exit_code << ")\noutput:\n"
                   << e2e::visible(got.out) << "\nallowed outputs:\n"
@@ -500,14 +550,17 @@ bool judge(const Board& board, const std::vector<Allowed>& allowed, const std::s
     return false;
 }
 
-std::map<std::string, long> calls_made(const Board& board) {
+std::map<std::string, long> calls_made(const Board& board, bool dry_run) {
     fs::path report = fs::temp_directory_path() /
                       ("marvolen-fault-report-" + std::to_string(::getpid()) + ".txt");
-    e2e::Outcome got = e2e::run_case(case_for(board, {{"MARVOLEN_FAULT_REPORT", report.string()}}));
+    e2e::Outcome got = e2e::run_case(
+        case_for(board, {{"MARVOLEN_FAULT_REPORT", report.string()}}, dry_run));
     // Without a fault the run must be exactly the normal one.
     Allowed normal = combine(board.segments).front();
-    EXPECT_EQ(mismatch(got, board.files, normal), "") << board.name << ", no fault:\n"
-                                                      << e2e::visible(got.out);
+    EXPECT_EQ(dry_run ? dry_mismatch(got, board.files, normal) : mismatch(got, board.files, normal),
+              "")
+        << board.name << (dry_run ? ", dry run" : "") << ", no fault:\n"
+        << e2e::visible(got.out);
     std::map<std::string, long> calls;
     std::ifstream in(report);
     std::string kind;
@@ -517,9 +570,9 @@ std::map<std::string, long> calls_made(const Board& board) {
     return calls;
 }
 
-void sweep(const Board& board) {
+void sweep(const Board& board, bool dry_run = false) {
     std::vector<Allowed> allowed = combine(board.segments);
-    std::map<std::string, long> calls = calls_made(board);
+    std::map<std::string, long> calls = calls_made(board, dry_run);
     ASSERT_FALSE(calls.empty()) << "the fault report was not written";
     long points = 0;
     long deviating = 0;
@@ -530,7 +583,7 @@ void sweep(const Board& board) {
         for (long n = 1; n <= count; ++n) {
             bool deviated = false;
             std::string fault = std::string(kind) + ":" + std::to_string(n);
-            if (judge(board, allowed, fault, deviated) && must_show(kind)) {
+            if (judge(board, allowed, fault, dry_run, deviated) && must_show(kind)) {
                 EXPECT_TRUE(deviated) << board.name << ", fault " << fault
                                       << " was passed over: the run looks like one without it";
             }
@@ -539,8 +592,9 @@ void sweep(const Board& board) {
         }
     }
     ::testing::Test::RecordProperty("fault_points", std::to_string(points));
-    std::printf("[ fault sweep ] %s: %ld fault points (%ld changed the outcome);%s\n",
-                board.name.c_str(), points, deviating, per_kind.c_str());
+    std::printf("[ fault sweep ] %s%s: %ld fault points (%ld changed the outcome);%s\n",
+                board.name.c_str(), dry_run ? ", dry run" : "", points, deviating,
+                per_kind.c_str());
     EXPECT_GT(points, 0);
 }
 
@@ -551,5 +605,11 @@ TEST(FaultSweep, All) { sweep(all_board()); }
 TEST(FaultSweep, Strip) { sweep(strip_board()); }
 TEST(FaultSweep, AllFrom) { sweep(convert_board()); }
 TEST(FaultSweep, StripFrom) { sweep(strip_from_board()); }
+
+// The same faults in a dry run: the board stays as it is, and the run says what the real run
+// would say and ends as it would end.
+TEST(FaultSweep, DryRunLogModeCountInPlace) { sweep(in_place_board(), true); }
+TEST(FaultSweep, DryRunLogModeInsertion) { sweep(insertion_board(), true); }
+TEST(FaultSweep, DryRunAll) { sweep(all_board(), true); }
 
 }  // namespace

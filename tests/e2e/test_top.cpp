@@ -243,6 +243,23 @@ TEST(TopBoard, TheWalkGoesOnPastListsThatAreNotThere) {
     e2e::expect_case(c);
 }
 
+// One list by other paths, a linked directory among them, is one list too: its entries are
+// ranked once, in the area of the first line that names it.
+TEST(TopBoard, AListReachedByOtherPathsCountsOnce) {
+    Case c = top_case("one list, three paths", {"-f", "csv"});
+    c.files["AREAS.LST"] = dos({"C:\\A\\ Eerste", "\\A\\ zonder schijf", "C:\\SPELLEN\\ gelinkt",
+                                "C:\\B\\"});
+    c.files["A/FILES.BBS"] = dos({"EEN.ZIP      [03] een", "NOG.ZIP      [07] nog een"});
+    c.files["B/FILES.BBS"] = dos({"TWEE.ZIP     [05] twee"});
+    c.links = {{"SPELLEN", "A"}};
+    c.posix_only = true;  // a linked directory
+    c.expected_stdout = std::string(kCsvHeader) +
+                        "1,7,NOG.ZIP,C:\\A\\,nog een\r\n"
+                        "2,5,TWEE.ZIP,C:\\B\\,twee\r\n"
+                        "3,3,EEN.ZIP,C:\\A\\,een\r\n";
+    e2e::expect_case(c);
+}
+
 TEST(TopBoard, AnUnmappedDriveIsAMissingList) {
     Case c = top_case("unmapped drive", {"-f", "csv"});
     c.files["AREAS.LST"] = dos({"D:\\FILES\\", "C:\\A\\"});
