@@ -39,7 +39,10 @@ bool try_request_path(TextReader& request_list, std::string& piece, std::size_t 
         piece.replace(name_at, std::string::npos, name);
         return true;
     }
-    if (!was_counted(counted)) return true;
+    if (!was_counted(counted)) {
+        note_if_waiting(context, file_path(lookup), lookup.miss);
+        return true;
+    }
     context.report.counted(counted);
     context.found = true;
     return false;
@@ -54,12 +57,15 @@ SearchResult search_request_paths(std::string& piece, std::size_t name_at, ScanC
     // The name as the log gave it, for the report when no directory holds it.
     std::string name(name_key(std::string_view(piece).substr(name_at)));
     context.found = false;
+    // A directory that could not count the file waits only when no later one counts it.
+    const bool waiting_before = context.waiting_why != Miss::none;
     // What changed in the lists' directories since the last search, as the host tells.
     host::take_change_reports();
     while (try_request_path(request_list, piece, name_at, context)) {
     }
     if (!context.found && !name.empty())
         context.report.missed_everywhere(name, context.request_list_name);
+    if (context.found && !waiting_before) context.waiting_why = Miss::none;
     request_list.close();
     return SearchResult::done;
 }

@@ -123,15 +123,22 @@ TEST(Once, AppendedLinesAreCountedOnce) {
 }
 
 // The new log begins with the very bytes the old one had: only its identity tells it apart.
-TEST(Once, ARotatedLogIsReadFromItsStart) {
+// The old file, under its new name, is read on from where the last run left it, then the new
+// log from its start; the next run reads only the new log.
+TEST(Once, ARotatedLogsOldFileIsReadOnThenTheNewLogFromItsStart) {
     OnceBoard board;
     const std::string log = kFoo + kBar;
     board.run("first run", {{"LOG1.TXT", log}}, scan("LOG1.TXT", foo(11) + bar(21)), list(11, 21));
+    {
+        std::ofstream grown(board.path() / "LOG1.TXT", std::ios::binary | std::ios::app);
+        grown << kBar;
+    }
     board.move_aside("LOG1.TXT", "LOG1.OLD");
     board.run("a new file with the old bytes and one more line", {{"LOG1.TXT", log + kFoo}},
-              scan("LOG1.TXT", foo(12) + bar(22) + foo(13)), list(13, 22));
+              scan("LOG1.OLD", bar(22)) + scan("LOG1.TXT", foo(12) + bar(23) + foo(13)),
+              list(13, 23));
     board.run("then only what is appended", {{"LOG1.TXT", log + kFoo + kBar}},
-              scan("LOG1.TXT", bar(23)), list(13, 23));
+              scan("LOG1.TXT", bar(24)), list(13, 24));
 }
 
 TEST(Once, AShorterLogIsReadFromItsStart) {
@@ -206,6 +213,7 @@ TEST(Once, ACorruptStateFileMeansFromTheStart) {
         std::string name;
         std::string state;
         bool unreadable;
+        std::string note = "";
     };
     const std::string some_record =
         "00000000000000fe 0000000000001234 00000000000000000024 0123456789abcdef LOG1.TXT";
@@ -221,14 +229,17 @@ TEST(Once, ACorruptStateFileMeansFromTheStart) {
         {"a record without a log name",
          "00000000000000fe 0000000000001234 00000000000000000024 0123456789abcdef\r\n", true},
         {"binary bytes", std::string("\0\x01\xff\r\n", 5), true},
-        {"a record of another file", some_record + "\r\n", false},
+        // LOG1.TXT stood for another file, which is not there any more.
+        {"a record of another file", some_record + "\r\n", false,
+         messages::old_log_lost("LOG1.TXT", 24)},
         {"an empty file", "", false},
         {"the header alone", "; marvolen --once\r\n", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         OnceBoard board;
-        const std::string note = row.unreadable ? std::string(messages::kPositionsUnreadable) : "";
+        const std::string note =
+            row.unreadable ? std::string(messages::kPositionsUnreadable) : row.note;
         board.run(row.name, {{"LOG1.TXT", kFoo + kBar}, {"marvolen.pos", row.state}},
                   scan("LOG1.TXT", foo(11) + bar(21)), list(11, 21), {"--once"}, note);
         board.run(row.name + ", made anew", {}, scan("LOG1.TXT", ""));
@@ -281,7 +292,8 @@ TEST(Once, BothLogs) {
               scan("LOG1.TXT", bar(23)) + scan("LOG2.TXT", foo(12)), list(12, 23));
     board.move_aside("LOG2.TXT", "LOG2.OLD");
     board.run("the second rotated", {{"LOG2.TXT", kFoo}},
-              scan("LOG1.TXT", "") + scan("LOG2.TXT", foo(13)), list(13, 23));
+              scan("LOG1.TXT", "") + scan("LOG2.OLD", "") + scan("LOG2.TXT", foo(13)),
+              list(13, 23));
     board.run("the first cut", {{"LOG1.TXT", kFoo}},
               scan("LOG1.TXT", foo(14)) + scan("LOG2.TXT", ""), list(14, 23));
 }
