@@ -331,8 +331,8 @@ bool LogPositions::prepare(const std::vector<std::string>& names, std::vector<Te
 bool LogPositions::begin(const LogReading& reading) {
     if (log_ != nullptr) log_->follow_raw(nullptr);
     log_ = nullptr;
-    if (!reading.verified) return false;
     current_ = reading.record;
+    if (!reading.verified) return false;
     const Record& record = records_[current_];
     TextReader& log = *reading.reader;
     if (record.offset > 0 && !log.seek(record.offset)) return false;
