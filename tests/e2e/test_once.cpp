@@ -130,10 +130,10 @@ TEST(Once, ARotatedLogsOldFileIsReadOnThenTheNewLogFromItsStart) {
     OnceBoard board;
     const std::string log = kFoo + kBar;
     board.run("first run", {{"LOG1.TXT", log}}, scan("LOG1.TXT", foo(11) + bar(21)), list(11, 21));
-    {
-        std::ofstream grown(board.path() / "LOG1.TXT", std::ios::binary | std::ios::app);
-        grown << kBar;
-    }
+    // A line more before the log is moved aside; a dry run lays it out (and sees it).
+    board.run("a dry run over a line more", {{"LOG1.TXT", log + kBar}}, scan("LOG1.TXT", bar(22)),
+              "", {"--dry-run", "--once"},
+              messages::would_change("C:\\FILES\\FILES.BBS", 1) + messages::would_change_total(1, 1));
     board.move_aside("LOG1.TXT", "LOG1.OLD");
     board.run("a new file with the old bytes and one more line", {{"LOG1.TXT", log + kFoo}},
               scan("LOG1.OLD", bar(22)) + scan("LOG1.TXT", foo(12) + bar(23) + foo(13)),
@@ -366,8 +366,11 @@ TEST(Once, ARotatedLogsOldFileThatIsGoneIsSaidSo) {
     OnceBoard board;
     board.run("first run", {{"LOG1.TXT", kFoo}}, scan("LOG1.TXT", foo(11)), list(11, 20));
     board.move_aside("LOG1.TXT", "LOG1.OLD");
-    // The new log is made first, so that it cannot have the old one's inode.
-    std::ofstream(board.path() / "LOG1.TXT", std::ios::binary) << kBar;
+    // The new log is made first (here by a dry run's layout), so that it cannot have the old
+    // one's inode.
+    board.run("a dry run with the new log", {{"LOG1.TXT", kBar}},
+              scan("LOG1.OLD", "") + scan("LOG1.TXT", bar(21)), "", {"--dry-run", "--once"},
+              messages::would_change("C:\\FILES\\FILES.BBS", 1) + messages::would_change_total(1, 1));
     fs::remove(board.path() / "LOG1.OLD");
     board.run("the old file gone", {}, scan("LOG1.TXT", bar(21)), list(11, 21),
               {"--once"}, messages::old_log_lost("LOG1.TXT", static_cast<std::int64_t>(kFoo.size())));
