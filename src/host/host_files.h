@@ -125,6 +125,19 @@ bool replace(const std::string& copy_host_path, const std::string& list_host_pat
 bool replace_locked(const std::string& copy_host_path, const std::string& list_host_path,
                     int list_fd);
 
+// The name, in the directory `directory` (a host path), of a regular file that is the file
+// `volume` and `file` (as FileState tells them): where a log that was moved aside now stands.
+// The first such name in byte order; nothing when there is none or the directory cannot be read.
+std::optional<std::string> find_same_file(const std::string& directory, std::uint64_t volume,
+                                          std::uint64_t file);
+
+// Whether `host_path` could be written as a run writes its own files, as far as the host tells
+// without writing anything: the file, when there, may be written; and with a `new_size` of 0 or
+// more, a new file of that size may be made beside it to take its place (the directory takes
+// new names, its file system and the run's file-size limit have room). For a dry run, which
+// must fail where the real run would.
+bool could_write(const std::string& host_path, std::int64_t new_size);
+
 // Removes a copy that is not needed; whether that worked changes nothing for the list.
 void remove_copy(const std::string& copy_host_path);
 

@@ -6,10 +6,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -549,6 +552,46 @@ std::optional<FileState> path_state(const std::string& host_path) {
     }
     if (::stat(host_path.c_str(), &st) != 0) return std::nullopt;
     return state_of(st);
+}
+
+std::optional<std::string> find_same_file(const std::string& directory, std::uint64_t volume,
+                                          std::uint64_t file) {
+    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) return std::nullopt;
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (static_cast<std::uint64_t>(entry->d_ino) != file) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != volume ||
+            static_cast<std::uint64_t>(st.st_ino) != file)
+            continue;
+        if (!found || entry->d_name < *found) found = entry->d_name;
+    }
+    ::closedir(listing);
+    return found;
+}
+
+bool could_write(const std::string& host_path, std::int64_t new_size) {
+    struct stat st;
+    if (::stat(host_path.c_str(), &st) == 0 &&
+        (!S_ISREG(st.st_mode) || ::access(host_path.c_str(), W_OK) != 0))
+        return false;
+    if (new_size < 0) return true;
+    const auto size = static_cast<std::uint64_t>(new_size);
+    const std::string directory = directory_of(host_path);
+    if (::access(directory.c_str(), W_OK | X_OK) != 0) return false;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur)
+        return false;
+    struct statvfs room;
+    if (::statvfs(directory.c_str(), &room) != 0) return true;
+    // Root may use the blocks kept back for it, as the real write would.
+    const std::uint64_t blocks = ::geteuid() == 0 ? room.f_bfree : room.f_bavail;
+    const std::uint64_t block = room.f_frsize != 0 ? room.f_frsize : room.f_bsize;
+    const std::uint64_t needed = (size + block - 1) / block;
+    return blocks >= needed;
 }
 
 // A write to a private copy that fails is the temporary directory's failure, which the real

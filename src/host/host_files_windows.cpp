@@ -535,6 +535,52 @@ bool replace_locked(const std::string& copy_host_path, const std::string& list_h
     return replaced;
 }
 
+static std::string narrow(const std::wstring& name) {
+    if (name.empty() || name.size() > INT_MAX) return {};
+    const int length = static_cast<int>(name.size());
+    int size = ::WideCharToMultiByte(CP_ACP, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string converted(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, name.data(), length, converted.data(), size, nullptr, nullptr);
+    return converted;
+}
+
+std::optional<std::string> find_same_file(const std::string& directory, std::uint64_t volume,
+                                          std::uint64_t file) {
+    const std::wstring folder = wide(directory.empty() ? "." : directory);
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<std::string> found;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        const std::wstring path = folder + L"\\" + entry.cFileName;
+        HANDLE candidate = ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (candidate == INVALID_HANDLE_VALUE) continue;
+        const std::optional<FileState> state = state_of(candidate);
+        ::CloseHandle(candidate);
+        if (!state || state->volume != volume || state->file != file) continue;
+        const std::string name = narrow(entry.cFileName);
+        if (!name.empty() && (!found || name < *found)) found = name;
+    } while (::FindNextFileW(listing, &entry));
+    ::FindClose(listing);
+    return found;
+}
+
+bool could_write(const std::string& host_path, std::int64_t new_size) {
+    const DWORD attributes = ::GetFileAttributesW(wide(host_path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return false;
+    if (new_size < 0) return true;
+    ULARGE_INTEGER available;
+    if (!::GetDiskFreeSpaceExW(wide(directory_of(host_path)).c_str(), &available, nullptr,
+                               nullptr))
+        return true;
+    return available.QuadPart >= static_cast<std::uint64_t>(new_size);
+}
+
 void remove_copy(const std::string& copy_host_path) {
     if (in_dry_run()) return overlay_remove(copy_host_path);
     ::DeleteFileW(wide(copy_host_path).c_str());

@@ -214,9 +214,13 @@ ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* prog
     for (long count = 0; count < kMaxLogPieces; ++count) {
         if (!pieces.next(piece)) break;
         if (progress != nullptr && pieces.line_unfinished(piece)) break;
+        context.waiting_why = Miss::none;
         if (scan_piece(piece, pieces, context) == ScanResult::request_list_missing)
             return ScanResult::request_list_missing;
-        if (progress != nullptr) progress->counted_up_to(pieces.behind());
+        if (progress != nullptr) {
+            if (context.waiting_why != Miss::none) return ScanResult::waiting;
+            if (!progress->counted_up_to(pieces.behind())) return ScanResult::progress_lost;
+        }
         // A stop signal ends the scan behind the downloads of this line.
         if (host::stop_signal() != 0) return ScanResult::stopped;
     }
@@ -231,7 +235,7 @@ ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& con
     const ScanResult result = scan_pieces(log, context, progress);
     // The list of the last download stays locked only as long as the log goes on.
     let_go_of_list(context.lookup);
-    if (result == ScanResult::finished) say("\n\n");
+    if (result == ScanResult::finished || result == ScanResult::waiting) say("\n\n");
     return result;
 }
 

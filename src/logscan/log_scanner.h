@@ -16,7 +16,10 @@ namespace marvolen {
 inline constexpr std::size_t kLogCapacity = 80;
 inline constexpr long kMaxLogPieces = 200000;
 
-enum class ScanResult { finished, request_list_missing, stopped };
+// waiting: with a ScanProgress, a download of the piece in hand could not be counted for a
+// reason that may pass (see ScanContext); the scan stopped in front of that piece.
+// progress_lost: the ScanProgress could not keep up (its state could not be written).
+enum class ScanResult { finished, request_list_missing, stopped, waiting, progress_lost };
 
 // The pieces of the log behind the one being scanned, as far as a path needs them.
 class LineAhead {
@@ -48,12 +51,13 @@ inline ScanResult scan_piece(std::string& piece, ScanContext& context) {
 }
 
 // A log counted once over all runs: told, after every piece whose downloads were counted or
-// passed over, the offset on disk behind that piece. A last line that has no line end yet
-// (the mailer may be writing it) is left for a later run.
+// passed over, the offset on disk behind that piece; false when it could not note it, which
+// ends the scan. A last line that has no line end yet (the mailer may be writing it) is left
+// for a later run, and so is a piece with a download that may be counted later.
 class ScanProgress {
 public:
     virtual ~ScanProgress() = default;
-    virtual void counted_up_to(std::int64_t offset) = 0;
+    virtual bool counted_up_to(std::int64_t offset) = 0;
 };
 
 // Scans the log from where it stands.

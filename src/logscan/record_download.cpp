@@ -13,7 +13,9 @@ void record_download(std::string_view path, ScanContext& context) {
         context.report.counted(counted);
         return;
     }
-    context.report.missed(file_path(lookup), lookup.miss);
+    const std::string file = file_path(lookup);
+    context.report.missed(file, lookup.miss);
+    note_if_waiting(context, file, lookup.miss);
 }
 
 }  // namespace marvolen

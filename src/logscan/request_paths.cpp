@@ -43,6 +43,7 @@ bool try_request_path(TextReader& request_list, RequestSearch& search, ScanConte
                                                   : count_download(lookup, context.format);
     if (counted == ListCount::not_found) return true;
     if (!was_counted(counted)) {
+        note_if_waiting(context, file_path(lookup), lookup.miss);
         // Found but not counted: the next directories go in front of this candidate.
         search.name = std::move(candidate);
         return true;
@@ -61,12 +62,15 @@ SearchResult search_request_paths(std::string_view name, std::size_t name_at,
     }
     RequestSearch search{std::string(name), name_at};
     context.found = false;
+    // A directory that could not count the file waits only when no later one counts it.
+    const bool waiting_before = context.waiting_why != Miss::none;
     // What changed in the lists' directories since the last search, as the host tells.
     host::take_change_reports();
     while (try_request_path(request_list, search, context)) {
     }
     if (!context.found && !name.empty())
         context.report.missed_everywhere(name, context.request_list_name);
+    if (context.found && !waiting_before) context.waiting_why = Miss::none;
     request_list.close();
     return SearchResult::done;
 }

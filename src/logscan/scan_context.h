@@ -3,6 +3,7 @@
 // report of what became of every download.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "filelist/counter_format.h"
@@ -17,6 +18,22 @@ struct ScanContext {
     ListLookup& lookup;
     ScanReport& report;
     bool found = false;  // during a request-path search: a directory has counted the file
+    // A download of the piece in hand that was not counted for a reason that may pass (a write
+    // that failed, a list locked or not writable): its path and why. A log counted once waits
+    // there for a later run.
+    std::string waiting_path{};
+    Miss waiting_why = Miss::none;
 };
+
+// Whether a download not counted for this reason may be counted by a later run.
+inline bool may_pass(Miss why) {
+    return why == Miss::failed || why == Miss::locked || why == Miss::not_writable;
+}
+
+inline void note_if_waiting(ScanContext& context, std::string_view path, Miss why) {
+    if (!may_pass(why) || context.waiting_why != Miss::none) return;
+    context.waiting_path.assign(path);
+    context.waiting_why = why;
+}
 
 }  // namespace marvolen

@@ -3,9 +3,8 @@
 #include "host/console.h"
 
 namespace marvolen {
-namespace {
 
-std::string_view reason(Miss why) {
+std::string_view miss_reason(Miss why) {
     switch (why) {
     case Miss::no_list: return "geen lijst";
     case Miss::drive_unmapped: return "schijf niet gekoppeld";
@@ -19,8 +18,6 @@ std::string_view reason(Miss why) {
     return "lijst niet bij te werken";
 }
 
-}  // namespace
-
 void ScanReport::counted(ListCount how) {
     ++recognised_;
     if (how == ListCount::counted_in_place) ++in_place_;
@@ -31,7 +28,7 @@ void ScanReport::missed(std::string_view path, Miss why) {
     ++recognised_;
     ++not_counted_;
     if (!verbose_) return;
-    say_error("marvolen: niet geteld: " + std::string(path) + ": " + std::string(reason(why)) +
+    say_error("marvolen: niet geteld: " + std::string(path) + ": " + std::string(miss_reason(why)) +
               "\n");
 }
 

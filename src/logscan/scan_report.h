@@ -10,6 +10,9 @@
 
 namespace marvolen {
 
+// The reason a verbose run gives for a download not counted: "niet in de lijst".
+std::string_view miss_reason(Miss why);
+
 class ScanReport {
 public:
     explicit ScanReport(bool verbose) : verbose_(verbose) {}

@@ -2,6 +2,7 @@
 // bytes, so a message is changed here and nowhere else.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,33 @@ inline constexpr std::string_view kPositionsLocked =
     "marvolen: marvolen.pos is bezet door een andere run; na 60 seconden gestopt\n";
 inline constexpr std::string_view kPositionsFailed =
     "marvolen: marvolen.pos kan niet geopend of vergrendeld worden\n";
+// Before the first download of the run: nothing has been counted.
+inline constexpr std::string_view kPositionsNotWritten =
+    "marvolen: marvolen.pos kan niet geschreven worden; er is niets geteld\n";
+// Behind a download: the run stops there; the next one counts at most that download again.
+inline constexpr std::string_view kPositionsUpdateFailed =
+    "marvolen: marvolen.pos kan niet bijgewerkt worden; de run is gestopt\n";
+// At the end of the run, every count noted: the next run may count the last ones again.
+inline constexpr std::string_view kPositionsNotFinished =
+    "marvolen: marvolen.pos kan niet vastgelegd worden; de laatste tellingen kunnen terugkomen\n";
+// A download that a later run can count (a write that failed, a list locked or not
+// writable), or a log that could not be read on: the rest of the log waits from that line.
+inline std::string log_waits(std::string_view log, std::int64_t offset, std::string_view why) {
+    return "marvolen: " + std::string(log) + " wacht vanaf byte " + std::to_string(offset) +
+           " op een volgende run: " + std::string(why) + "\n";
+}
+inline constexpr std::string_view kLogUnreadable = "log niet te lezen";
+// The second log of the configuration is the first one under another name.
+inline std::string same_log(std::string_view log, std::string_view first) {
+    return "marvolen: " + std::string(log) + " is hetzelfde bestand als " + std::string(first) +
+           " en wordt niet nog eens gelezen\n";
+}
+// The log was moved aside, and its old file is not in the log's directory any more.
+inline std::string old_log_lost(std::string_view log, std::int64_t offset) {
+    return "marvolen: het vorige bestand van " + std::string(log) +
+           " is niet meer te vinden; wat er na byte " + std::to_string(offset) +
+           " in stond, is niet geteld\n";
+}
 
 // On standard error, at the end of a dry run.
 inline std::string would_change(std::string_view path, long lines) {

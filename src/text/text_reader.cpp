@@ -41,6 +41,8 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     unchecked_writes_ = other.unchecked_writes_;
     writes_ = other.writes_;
     reports_quiet_ = std::exchange(other.reports_quiet_, false);
+    follower_ = std::exchange(other.follower_, nullptr);
+    followed_to_ = other.followed_to_;
     return *this;
 }
 
@@ -147,6 +149,7 @@ bool TextReader::fill() {
     constexpr std::size_t kAlign = 64;
     const std::size_t have = in_size_ - in_at_;
     const std::int64_t have_offset = in_offset_ + static_cast<std::int64_t>(in_at_);
+    follow_up_to(have_offset);
     if (in_capacity_ < have + kAlign + kReadChunk) {
         // Room for a block behind the part of a line that is carried over.
         std::size_t capacity = std::max(have, kReadChunk) + kAlign + kReadChunk;
@@ -265,6 +268,7 @@ bool TextReader::seek(std::int64_t offset) {
     in_size_ = 0;
     in_at_ = 0;
     in_offset_ = offset;
+    followed_to_ = offset;
     at_eof_ = false;
     failed_ = false;
     ctrl_z_offset_.reset();
@@ -316,6 +320,20 @@ bool TextReader::holds_at(std::int64_t offset, std::string_view bytes) {
     return host::read_bytes_at(fd_, offset, found.data(), found.size()) ==
                static_cast<long>(bytes.size()) &&
            found == bytes;
+}
+
+void TextReader::follow_raw(RawFollower* follower) {
+    follower_ = follower;
+    followed_to_ = position();
+}
+
+void TextReader::follow_up_to(std::int64_t offset) {
+    if (follower_ == nullptr || offset <= followed_to_ || followed_to_ < in_offset_) return;
+    const auto from = static_cast<std::size_t>(followed_to_ - in_offset_);
+    const auto to = std::min(static_cast<std::size_t>(offset - in_offset_), in_size_);
+    if (from >= to) return;
+    follower_->passed(in_.get() + from, to - from);
+    followed_to_ = in_offset_ + static_cast<std::int64_t>(to);
 }
 
 long TextReader::read_raw_at(std::int64_t offset, char* into, std::size_t size) {

@@ -31,6 +31,13 @@ struct LineHead {
     LineEnd end;  // how `bytes` end
 };
 
+// Told the raw bytes of a file as a reader passes them (see TextReader::follow_raw).
+class RawFollower {
+public:
+    virtual ~RawFollower() = default;
+    virtual void passed(const char* bytes, std::size_t size) = 0;
+};
+
 class TextReader {
 public:
     enum class Mode { read, update };
@@ -83,6 +90,8 @@ public:
     ReadResult read_piece_view(std::string_view& piece, std::size_t capacity);
     // How the line of the last piece ended on disk; none when the piece has no "\n".
     LineEnd last_line_end() const { return last_end_; }
+    // Whether a read failed: the reader has stopped there.
+    bool read_failed() const { return failed_; }
 
     // Goes over the lines from the reader's position (the start of a line) as reading pieces of
     // `capacity` from there would, and hands `visit` the first piece of each line that is among
@@ -150,6 +159,14 @@ public:
     long read_raw_at(std::int64_t offset, char* into, std::size_t size);
     bool seek(std::int64_t offset);
 
+    // From the reader's position on, `follower` is told every raw byte on disk in order, once,
+    // no later than the buffer lets go of it, so that a hash of what was read needs no second
+    // read; follow_up_to hands on, at once, the bytes not told yet before `offset` (which is at
+    // most the position). Nothing is told once `follower` is null. For read_piece: the views of
+    // read_piece_view change the buffer under them.
+    void follow_raw(RawFollower* follower);
+    void follow_up_to(std::int64_t offset);
+
     // Whether the file holds `bytes` at `offset`, as they are on disk.
     bool holds_at(std::int64_t offset, std::string_view bytes);
 
@@ -193,6 +210,8 @@ private:
     bool unchecked_writes_ = false;  // written since the last check_writes
     int writes_ = 0;                 // since the file was opened
     bool reports_quiet_ = false;     // the host reports no writes in its directory meanwhile
+    RawFollower* follower_ = nullptr;
+    std::int64_t followed_to_ = 0;   // the follower has been told every byte before this
 };
 
 // Both walks go through this: `line(at, length, end, bytes, piece)` gets the first piece of each

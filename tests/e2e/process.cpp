@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/personality.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,11 @@ std::vector<std::string> command_of(const Launch& launch) {
         if (::setgroups(0, nullptr) != 0 || ::setresgid(id, id, id) != 0 ||
             ::setresuid(id, id, id) != 0)
             ::_exit(124);
+    }
+    if (launch.file_size_limit >= 0) {
+        const auto bytes = static_cast<rlim_t>(launch.file_size_limit);
+        const struct rlimit limit = {bytes, bytes};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(123);
     }
     ::alarm(kTimeoutSeconds);  // a hang ends as a failure instead of stalling the suite
     // Wine wants a few fixed addresses free, which a randomised layout now and then takes.

@@ -28,6 +28,9 @@ struct Launch {
     int stdout_fd = -1;
     // Run under another account (POSIX only, the test itself being root): -1 for the test's own.
     int uid = -1;
+    // A file-size limit (RLIMIT_FSIZE, bytes) for the run, as a shell's ulimit -f sets it; -1
+    // for none.
+    long file_size_limit = -1;
 };
 
 struct Finished {

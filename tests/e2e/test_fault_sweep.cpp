@@ -47,13 +47,15 @@ struct Allowed {
     std::string out;
     int exit = 0;
     FileRules files;
+    std::string err;
 };
 
 struct Variant {
     std::string text;
     FileRules files;
     bool ends_run = false;  // nothing of the later segments follows
-    int exit = 0;           // the exit code when it ends the run
+    int exit = 0;           // the exit code of the run
+    std::string err = "";   // what it says on standard error
 };
 
 // The first variant is the normal form.
@@ -68,6 +70,7 @@ std::vector<Allowed> combine(const std::vector<Segment>& segments) {
     Allowed normal;
     for (const auto& segment : segments) {
         normal.out += segment.front().text;
+        normal.err += segment.front().err;
         merge(normal.files, segment.front().files);
     }
     allowed.push_back(normal);
@@ -77,15 +80,17 @@ std::vector<Allowed> combine(const std::vector<Segment>& segments) {
             Allowed a;
             for (std::size_t j = 0; j < i; ++j) {
                 a.out += segments[j].front().text;
+                a.err += segments[j].front().err;
                 merge(a.files, segments[j].front().files);
             }
             a.out += deviant.text;
+            a.err += deviant.err;
             merge(a.files, deviant.files);
-            if (deviant.ends_run) {
-                a.exit = deviant.exit;
-            } else {
+            a.exit = deviant.exit;
+            if (!deviant.ends_run) {
                 for (std::size_t j = i + 1; j < segments.size(); ++j) {
                     a.out += segments[j].front().text;
+                    a.err += segments[j].front().err;
                     merge(a.files, segments[j].front().files);
                 }
             }
@@ -334,6 +339,47 @@ Board request_path_board() {
     return b;
 }
 
+// --once over one log with one download counted in place, on a board without marvolen.pos:
+// the state file's own failures, and the download's, which make the log wait for a later run.
+Board once_board() {
+    Board b;
+    b.name = "log mode, --once";
+    b.args = {"--once"};
+    const std::string log = dos({"12:00 Sent C:\\FILES\\A\\BAR.ZIP"});
+    const std::string before = dos({"FOO.ZIP      [07] Foo program", "BAR.ZIP      [12] Bar tool"});
+    const std::string after = dos({"FOO.ZIP      [07] Foo program", "BAR.ZIP      [13] Bar tool"});
+    b.files = {{"marvolen.ctl", settings("geen")}, {"LOG1.TXT", log}, {"FILES/A/FILES.BBS", before}};
+    const std::string reading = messages::reading_log("LOG1.TXT");
+    const std::string counted = "BAR.ZIP      [13] Bar tool\n";
+    const FileRules state = {{"marvolen.pos", anything()}};
+    FileRules changed = state;
+    changed["FILES/A/FILES.BBS"] = holds(after);
+    const auto waits = [&](std::int64_t offset, std::string_view why) {
+        return messages::log_waits("LOG1.TXT", offset, why);
+    };
+    const std::string bar_waits = waits(0, "C:\\FILES\\A\\BAR.ZIP: lijst niet bij te werken");
+    const auto all = static_cast<std::int64_t>(log.size());
+    const Segment once = {
+        {reading + counted + "\n\n", changed},
+        {"", state, true, 1, std::string(messages::kPositionsFailed)},
+        {"", state, true, 1, std::string(messages::kPositionsNotWritten)},
+        {reading + counted + "\n\n", changed, false, 0, std::string(messages::kPositionsUnreadable)},
+        {messages::missing_file("LOG1.TXT"), state},
+        // The list not opened, or not read: it counts as missing, which no later run changes.
+        {reading + "\n\n", state},
+        {reading + "\n\n", state, false, 1, waits(0, messages::kLogUnreadable)},
+        {reading + counted + "\n\n", changed, false, 1, waits(all, messages::kLogUnreadable)},
+        {reading + kTellFailed + "\n\n", state, false, 1, bar_waits},
+        {reading + kSeekFailed + "\n\n", state, false, 1, bar_waits},
+        {reading + kRewriteFailed + "\n\n", state, false, 1, bar_waits},
+        {reading + kRewriteFailed + "\n\n", changed, false, 1, bar_waits},
+        {reading + counted, changed, true, 1, std::string(messages::kPositionsUpdateFailed)},
+        {reading + counted + "\n\n", changed, false, 1, std::string(messages::kPositionsNotFinished)},
+    };
+    b.segments = {startup(), once};
+    return b;
+}
+
 const std::string kAreaList =
     dos({"C:\\FILES\\A\\ Area A, the main one", "C:\\FILES\\B\\ no list here", "C:\\FILES\\C\\"});
 
@@ -444,6 +490,7 @@ bool must_show(std::string_view kind) {
 // Why an outcome is not this allowed one, or "" when it is.
 std::string mismatch(const e2e::Outcome& got, const FileTree& before, const Allowed& want) {
     if (got.out != want.out) return "output differs";
+    if (got.err != want.err) return "standard error differs: " + e2e::visible(got.err);
     if (got.exit_code != want.exit) return "exit code " + std::to_string(got.exit_code);
     FileRules rules;
     for (const auto& [path, bytes] : before) rules[path] = holds(bytes);
@@ -527,9 +574,6 @@ std::string dry_mismatch(const e2e::Outcome& got, const FileTree& before, const 
 bool judge(const Board& board, const std::vector<Allowed>& allowed, const std::string& fault,
            bool dry_run, bool& deviated) {
     e2e::Outcome got = e2e::run_case(case_for(board, {{"MARVOLEN_FAULT", fault}}, dry_run));
-    if (!dry_run) {
-        EXPECT_EQ(got.err, "") << board.name << ", fault " << fault;
-    }
     std::string first_reason;
     for (std::size_t i = 0; i < allowed.size(); ++i) {
         std::string reason = dry_run ? dry_mismatch(got, board.files, allowed[i])
@@ -601,6 +645,7 @@ void sweep(const Board& board, bool dry_run = false) {
 TEST(FaultSweep, LogModeCountInPlace) { sweep(in_place_board()); }
 TEST(FaultSweep, LogModeInsertion) { sweep(insertion_board()); }
 TEST(FaultSweep, LogModeRequestPathSearch) { sweep(request_path_board()); }
+TEST(FaultSweep, LogModeOnce) { sweep(once_board()); }
 TEST(FaultSweep, All) { sweep(all_board()); }
 TEST(FaultSweep, Strip) { sweep(strip_board()); }
 TEST(FaultSweep, AllFrom) { sweep(convert_board()); }

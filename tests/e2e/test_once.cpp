@@ -3,6 +3,7 @@
 // is taken away or spoilt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -123,15 +124,22 @@ TEST(Once, AppendedLinesAreCountedOnce) {
 }
 
 // The new log begins with the very bytes the old one had: only its identity tells it apart.
-TEST(Once, ARotatedLogIsReadFromItsStart) {
+// The old file, under its new name, is read on from where the last run left it, then the new
+// log from its start; the next run reads only the new log.
+TEST(Once, ARotatedLogsOldFileIsReadOnThenTheNewLogFromItsStart) {
     OnceBoard board;
     const std::string log = kFoo + kBar;
     board.run("first run", {{"LOG1.TXT", log}}, scan("LOG1.TXT", foo(11) + bar(21)), list(11, 21));
+    // A line more before the log is moved aside; a dry run lays it out (and sees it).
+    board.run("a dry run over a line more", {{"LOG1.TXT", log + kBar}}, scan("LOG1.TXT", bar(22)),
+              "", {"--dry-run", "--once"},
+              messages::would_change("C:\\FILES\\FILES.BBS", 1) + messages::would_change_total(1, 1));
     board.move_aside("LOG1.TXT", "LOG1.OLD");
     board.run("a new file with the old bytes and one more line", {{"LOG1.TXT", log + kFoo}},
-              scan("LOG1.TXT", foo(12) + bar(22) + foo(13)), list(13, 22));
+              scan("LOG1.OLD", bar(22)) + scan("LOG1.TXT", foo(12) + bar(23) + foo(13)),
+              list(13, 23));
     board.run("then only what is appended", {{"LOG1.TXT", log + kFoo + kBar}},
-              scan("LOG1.TXT", bar(23)), list(13, 23));
+              scan("LOG1.TXT", bar(24)), list(13, 24));
 }
 
 TEST(Once, AShorterLogIsReadFromItsStart) {
@@ -206,6 +214,7 @@ TEST(Once, ACorruptStateFileMeansFromTheStart) {
         std::string name;
         std::string state;
         bool unreadable;
+        std::string note = "";
     };
     const std::string some_record =
         "00000000000000fe 0000000000001234 00000000000000000024 0123456789abcdef LOG1.TXT";
@@ -221,14 +230,32 @@ TEST(Once, ACorruptStateFileMeansFromTheStart) {
         {"a record without a log name",
          "00000000000000fe 0000000000001234 00000000000000000024 0123456789abcdef\r\n", true},
         {"binary bytes", std::string("\0\x01\xff\r\n", 5), true},
-        {"a record of another file", some_record + "\r\n", false},
+        // More than a 64-bit offset holds: the log is read from its start, never from a
+        // wrapped-round offset.
+        {"a 20-digit offset",
+         "00000000000000fe 0000000000001234 99999999999999999999 0123456789abcdef LOG1.TXT\r\n",
+         true},
+        {"one past the largest offset",
+         "00000000000000fe 0000000000001234 09223372036854775808 0123456789abcdef LOG1.TXT\r\n",
+         true},
+        {"more than a mebibyte of comment lines",
+         [] {
+             std::string big;
+             while (big.size() <= 1024 * 1024) big += "; een regel commentaar\r\n";
+             return big;
+         }(),
+         true},
+        // LOG1.TXT stood for another file, which is not there any more.
+        {"a record of another file", some_record + "\r\n", false,
+         messages::old_log_lost("LOG1.TXT", 24)},
         {"an empty file", "", false},
         {"the header alone", "; marvolen --once\r\n", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         OnceBoard board;
-        const std::string note = row.unreadable ? std::string(messages::kPositionsUnreadable) : "";
+        const std::string note =
+            row.unreadable ? std::string(messages::kPositionsUnreadable) : row.note;
         board.run(row.name, {{"LOG1.TXT", kFoo + kBar}, {"marvolen.pos", row.state}},
                   scan("LOG1.TXT", foo(11) + bar(21)), list(11, 21), {"--once"}, note);
         board.run(row.name + ", made anew", {}, scan("LOG1.TXT", ""));
@@ -281,9 +308,84 @@ TEST(Once, BothLogs) {
               scan("LOG1.TXT", bar(23)) + scan("LOG2.TXT", foo(12)), list(12, 23));
     board.move_aside("LOG2.TXT", "LOG2.OLD");
     board.run("the second rotated", {{"LOG2.TXT", kFoo}},
-              scan("LOG1.TXT", "") + scan("LOG2.TXT", foo(13)), list(13, 23));
+              scan("LOG1.TXT", "") + scan("LOG2.OLD", "") + scan("LOG2.TXT", foo(13)),
+              list(13, 23));
     board.run("the first cut", {{"LOG1.TXT", kFoo}},
               scan("LOG1.TXT", foo(14)) + scan("LOG2.TXT", ""), list(14, 23));
+}
+
+// Two names of one file are one log: it is read once, and standard error says why the second
+// is not. A new spelling of line 1 goes on where the old one was.
+TEST(Once, ALogUnderTwoNamesIsReadOnce) {
+    struct Row {
+        std::string name;
+        std::string second;
+        std::vector<std::pair<std::string, std::string>> links;
+        bool posix_only;
+    };
+    const Row rows[] = {
+        {"the case changed", "log1.txt", {}, false},
+        {"through the current directory", ".\\LOG1.TXT", {}, false},
+        {"a mapped drive", "D:\\LOG1.TXT", {}, false},
+        {"a symbolic link", "LINK.TXT", {{"LINK.TXT", "LOG1.TXT"}}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Case c;
+        c.name = row.name;
+        c.args = {"--once"};
+        c.env = {{"MARVOLEN_DRIVE_C", "@DIR@/C"}, {"MARVOLEN_DRIVE_D", "@DIR@"}};
+        c.files = {{"marvolen.ctl", e2e::ctl("LOG1.TXT", row.second, "[", "]", "2", "PATHS.LST",
+                                             "Geen beschrijving", "AREAS.LST")},
+                   {kList, list(10, 20)},
+                   {"LOG1.TXT", kFoo + kBar}};
+        c.links = row.links;
+        c.posix_only = row.posix_only;
+        c.expected_stdout = e2e::kBanner + scan("LOG1.TXT", foo(11) + bar(21));
+        c.expected_stderr = messages::same_log(row.second, "LOG1.TXT");
+        c.changed = {{kList, list(11, 21)}};
+        c.any_bytes = {"marvolen.pos"};
+        e2e::expect_case(c);
+    }
+
+    OnceBoard board;
+    board.run("first run", {{"LOG1.TXT", kFoo + kBar}}, scan("LOG1.TXT", foo(11) + bar(21)),
+              list(11, 21));
+    const std::string respelt = e2e::ctl("log1.txt", "geen", "[", "]", "2", "PATHS.LST",
+                                         "Geen beschrijving", "AREAS.LST");
+    board.run("line 1 in other letters", {{"marvolen.ctl", respelt}, {"LOG1.TXT", kFoo + kBar + kFoo}},
+              scan("log1.txt", foo(12)), list(12, 21));
+    const std::string state = read_file(board.path() / "marvolen.pos");
+    EXPECT_EQ(std::count(state.begin(), state.end(), '\n'), 2) << "one record for the log";
+    EXPECT_TRUE(state.ends_with(" log1.txt\r\n")) << e2e::visible(state);
+}
+
+// The old file of a rotated log is gone (compressed, removed): standard error says that its
+// rest could not be counted, once; the new log is counted from its start.
+TEST(Once, ARotatedLogsOldFileThatIsGoneIsSaidSo) {
+    OnceBoard board;
+    board.run("first run", {{"LOG1.TXT", kFoo}}, scan("LOG1.TXT", foo(11)), list(11, 20));
+    board.move_aside("LOG1.TXT", "LOG1.OLD");
+    // The new log is made first (here by a dry run's layout), so that it cannot have the old
+    // one's inode.
+    board.run("a dry run with the new log", {{"LOG1.TXT", kBar}},
+              scan("LOG1.OLD", "") + scan("LOG1.TXT", bar(21)), "", {"--dry-run", "--once"},
+              messages::would_change("C:\\FILES\\FILES.BBS", 1) + messages::would_change_total(1, 1));
+    fs::remove(board.path() / "LOG1.OLD");
+    board.run("the old file gone", {}, scan("LOG1.TXT", bar(21)), list(11, 21),
+              {"--once"}, messages::old_log_lost("LOG1.TXT", static_cast<std::int64_t>(kFoo.size())));
+    board.run("said once", {}, scan("LOG1.TXT", ""));
+
+    // An old file that is there under its identity but holds other bytes is not the one
+    // counted: it is passed over the same way.
+    board.move_aside("LOG1.TXT", "LOG1.OLD");
+    {
+        std::ofstream rewritten(board.path() / "LOG1.OLD", std::ios::binary | std::ios::in);
+        rewritten << "X";
+    }
+    board.run("the old file rewritten", {{"LOG1.TXT", kFoo}}, scan("LOG1.TXT", foo(12)),
+              list(12, 21), {"--once"},
+              messages::old_log_lost("LOG1.TXT", static_cast<std::int64_t>(kBar.size())));
 }
 
 std::uint64_t fnv1a(std::string_view bytes) {

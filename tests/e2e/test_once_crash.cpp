@@ -250,4 +250,65 @@ TEST(OnceCrash, OverlappingRunsCountEachLineOnce) {
     expect_no_leftovers(after, "after the second overlap");
 }
 
+// A log rotated between runs that come and go, now and then killed: the old file's rest is
+// counted before the new log, so that over all the runs every line is counted, and at most the
+// one in flight twice per kill. (A log rotated twice with no run that got as far as its state
+// between loses the middle file: the rotation waits for a run that finished.)
+TEST(OnceCrash, ALogRotatedWhileRunsComeAndGoSkipsNone) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "runs the POSIX binary itself";
+    constexpr int kSteps = 12;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 draw(seed);
+    const Board board = make_board(1200, 300, seed);
+    std::vector<std::string> lines;
+    const std::string& whole = board.tree.at("LOG1.TXT");
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t end = whole.find("\r\n", at) + 2;
+        lines.push_back(whole.substr(at, end - at));
+        at = end;
+    }
+    e2e::ScratchDir dir("marvolen-once-rotate");
+    e2e::FileTree start = board.tree;
+    start["LOG1.TXT"] = "";
+    e2e::write_tree(dir.path(), start);
+    const auto full = e2e::full_run(dir.path(), {"--once"});
+
+    int landed = 0, rotations = 0;
+    bool last_finished = true;
+    std::string when;
+    for (int step = 0; step < kSteps; ++step) {
+        if (last_finished && draw() % 3 == 0) {
+            fs::rename(dir.path() / "LOG1.TXT", dir.path() / ("LOG1." + std::to_string(step)));
+            e2e::write_file(dir.path() / "LOG1.TXT", "");
+            ++rotations;
+            when += " rotated";
+        }
+        std::string chunk;
+        for (std::size_t i = lines.size() * step / kSteps; i < lines.size() * (step + 1) / kSteps; ++i)
+            chunk += lines[i];
+        {
+            std::FILE* log = std::fopen((dir.path() / "LOG1.TXT").c_str(), "ab");
+            ASSERT_NE(log, nullptr);
+            ASSERT_EQ(std::fwrite(chunk.data(), 1, chunk.size(), log), chunk.size());
+            std::fclose(log);
+        }
+        const auto delay =
+            std::chrono::microseconds(draw() % 3 == 0 ? -1 : draw() % (full.count() + 1));
+        when += " run " + std::to_string(delay.count());
+        last_finished = e2e::run_and_kill(dir.path(), {"--once"}, delay) == e2e::RunEnd::finished;
+        if (!last_finished) ++landed;
+    }
+    e2e::full_run(dir.path(), {"--once"});
+    const e2e::FileTree after = e2e::read_tree(dir.path());
+    const Tally t = tally(board, after);
+    EXPECT_EQ(t.skipped, 0) << when;
+    EXPECT_EQ(t.torn_lines, 0) << when;
+    EXPECT_LE(t.counted_twice, landed) << when;
+    expect_no_leftovers(after, when);
+    std::printf("[ crash ] --once with rotation: %d rotations, %d kills that landed; %d skipped, "
+                "%d counted twice (seed %u)\n",
+                rotations, landed, t.skipped, t.counted_twice, seed);
+}
+
 }  // namespace
