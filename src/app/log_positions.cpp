@@ -1,5 +1,6 @@
 #include "app/log_positions.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
@@ -337,17 +338,33 @@ bool LogPositions::begin(const LogReading& reading) {
     TextReader& log = *reading.reader;
     if (record.offset > 0 && !log.seek(record.offset)) return false;
     hash_ = record.hash;
+    hashed_to_ = record.offset;
+    pending_.clear();
+    pending_at_ = 0;
     log.follow_raw(this);
     log_ = &log;
     return true;
 }
 
 void LogPositions::passed(const char* bytes, std::size_t size) {
-    hash_ = hash_on(hash_, bytes, size);
+    if (pending_at_ == pending_.size()) {
+        pending_.clear();
+        pending_at_ = 0;
+    } else if (pending_at_ > pending_.size() / 2) {
+        pending_.erase(0, pending_at_);
+        pending_at_ = 0;
+    }
+    pending_.append(bytes, size);
 }
 
 bool LogPositions::counted_up_to(std::int64_t offset) {
     log_->follow_up_to(offset);
+    // Only the bytes before the offset go into the hash; those behind it wait for their count.
+    const auto counted = std::min(static_cast<std::size_t>(offset - hashed_to_),
+                                  pending_.size() - pending_at_);
+    hash_ = hash_on(hash_, pending_.data() + pending_at_, counted);
+    pending_at_ += counted;
+    hashed_to_ = offset;
     Record& record = records_[current_];
     record.offset = offset;
     record.hash = hash_;

@@ -101,7 +101,12 @@ private:
     std::deque<TextReader> old_files_;
     TextReader* log_ = nullptr;  // the reader of the reading in hand
     std::size_t current_ = 0;    // its record
-    std::uint64_t hash_ = 0;   // of the bytes before the reader's followed point
+    std::uint64_t hash_ = 0;       // of the bytes before hashed_to_
+    std::int64_t hashed_to_ = 0;
+    // Bytes the reader has passed beyond hashed_to_: it reads a long line ahead to its end, so
+    // it may pass bytes before they are counted.
+    std::string pending_;
+    std::size_t pending_at_ = 0;   // the first byte of pending_ not hashed yet
 };
 
 }  // namespace marvolen

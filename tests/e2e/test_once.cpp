@@ -123,6 +123,19 @@ TEST(Once, AppendedLinesAreCountedOnce) {
               scan("LOG1.TXT", bar(23) + bar(24)), list(14, 24));
 }
 
+// Lines longer than a piece are read ahead to their ends, and a log of them spans many of the
+// reader's blocks: what is recorded as counted is still exactly the bytes before the offset,
+// so the next run goes on from there.
+TEST(Once, ALogOfLongLinesGoesOnFromItsOffset) {
+    OnceBoard board;
+    std::string log = kFoo;
+    for (int i = 0; i < 1500; ++i)
+        log += "12:00 geen download " + std::string(180 + i % 97, 'x') + "\r\n";
+    board.run("first run", {{"LOG1.TXT", log}}, scan("LOG1.TXT", foo(11)), list(11, 20));
+    board.run("one line more", {{"LOG1.TXT", log + kBar}}, scan("LOG1.TXT", bar(21)),
+              list(11, 21));
+}
+
 // The new log begins with the very bytes the old one had: only its identity tells it apart.
 // The old file, under its new name, is read on from where the last run left it, then the new
 // log from its start; the next run reads only the new log.

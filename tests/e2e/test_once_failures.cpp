@@ -194,6 +194,33 @@ TEST(OnceFailures, ADownloadThatFindsNoRoomWaitsWithTheRestOfItsLog) {
     EXPECT_EQ(e2e::read_file(dir / kList), list("12", "[01] "));
 }
 
+// A download that waits in a later piece of a line that runs on past the reader's first block:
+// the offset before it is recorded with the hash of exactly the bytes before it, so the next
+// run goes on there and counts nothing twice.
+TEST(OnceFailures, ADownloadWaitingInsideALongLineGoesOnFromThere) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "runs the POSIX binary itself";
+    e2e::ScratchDir scratch("marvolen-once-long-line");
+    const fs::path dir = scratch.path();
+    const std::string long_line =
+        std::string(79, 'a') + "Sent C:\\FILES\\NEW.ZIP " + std::string(70000, 'y') + "\r\n";
+    e2e::write_tree(dir, board(kFoo + long_line + kFoo));
+    // The copy that a first counter needs cannot be made: the download waits.
+    fs::create_directories(dir / "C/FILES/FILES.BAK");
+    const e2e::Finished blocked = run(dir, {"--once"});
+    EXPECT_EQ(blocked.exit_code, 1);
+    EXPECT_EQ(blocked.err, messages::log_waits("LOG1.TXT",
+                                               static_cast<std::int64_t>(kFoo.size()) + 79,
+                                               "C:\\FILES\\NEW.ZIP: lijst niet bij te werken"));
+    EXPECT_EQ(e2e::read_file(dir / kList), list("11", ""));
+
+    fs::remove(dir / "C/FILES/FILES.BAK");
+    const e2e::Finished later = run(dir, {"--once"});
+    EXPECT_EQ(later.exit_code, 0) << later.err;
+    EXPECT_EQ(later.out, e2e::kBanner + scan("LOG1.TXT", "NEW.ZIP      [01] Nieuw\n"
+                                                         "FOO.ZIP      [12] Foo\n"));
+    EXPECT_EQ(e2e::read_file(dir / kList), list("12", "[01] "));
+}
+
 // The board's directory takes no new file: marvolen.pos cannot be made.
 TEST(OnceFailures, AReadOnlyBoardDirectoryCountsNothing) {
     if (e2e::posix_only_test()) GTEST_SKIP() << "mounts a tmpfs";
