@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/journal.h"
 #include "app/log_positions.h"
 #include "host/console.h"
 #include "logscan/log_scanner.h"
@@ -28,7 +29,8 @@ LogResult scan_named_log(const std::string& log_name, ScanContext& context,
     ScanResult scanned = scan_log(log, log_name, context, positions);
     if (positions != nullptr) positions->finish();
     switch (scanned) {
-    case ScanResult::request_list_missing: return LogResult::aborted;
+    case ScanResult::request_list_missing:
+    case ScanResult::journal_failed: return LogResult::aborted;
     case ScanResult::stopped: return LogResult::stopped;
     case ScanResult::finished: break;
     }
@@ -59,9 +61,26 @@ ExitCode run_log_mode(const Settings& settings, const Options& options, ListLook
         case PositionsStatus::failed: say_error(messages::kPositionsFailed); return ExitCode::failure;
         }
     }
+    // A dry run journals nothing: it counts nothing.
+    Journal journal;
+    const bool journalled = !options.journal.empty() && !options.dry_run;
+    if (journalled && !journal.open(options.journal)) {
+        say_error(messages::journal_not_opened(options.journal));
+        return ExitCode::failure;
+    }
     ScanReport report(options.verbose);
     ScanContext context{settings.format, settings.request_list_name, lookup, report};
+    if (journalled) context.journal = &journal;
     ExitCode code = scan_both_logs(settings, context, positions ? &*positions : nullptr);
+    if (context.journal_failed) {
+        flush_output();
+        say_error(messages::journal_not_written(options.journal));
+        journal.finish();
+        code = ExitCode::failure;
+    } else if (!journal.finish()) {
+        say_error(messages::journal_not_synced(options.journal));
+        code = ExitCode::failure;
+    }
     if (options.verbose) say_error(report.summary());
     return code;
 }

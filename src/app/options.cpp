@@ -38,7 +38,8 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
     Options& options = parsed.options;
     bool have_mode = false;
     bool options_ended = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         const bool is_option = !options_ended && argument.size() > 1 && argument.front() == '-';
         if (!is_option) {
             // The first word chooses the mode; later words are ignored, as they always were.
@@ -48,6 +49,17 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
         }
         if (argument == "--") {
             options_ended = true;
+            continue;
+        }
+        // The one option with a value: "--journal FILE" or "--journal=FILE".
+        if (argument == "--journal" || argument.starts_with("--journal=")) {
+            std::string value = argument.size() > 9 ? argument.substr(10) : "";
+            if (argument.size() == 9) {
+                if (at + 1 == arguments.size()) return usage_error("optie --journal vraagt een bestand");
+                value = arguments[++at];
+            }
+            if (value.empty()) return usage_error("optie --journal vraagt een bestand");
+            options.journal = value;
             continue;
         }
         if (argument.starts_with("--") || argument == "-?") {
@@ -62,6 +74,9 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
     }
     if (options.once && options.mode != RunMode::log && !options.help && !options.version)
         return usage_error("--once hoort bij het tellen uit de logs, niet bij all of strip");
+    if (!options.journal.empty() && options.mode != RunMode::log && !options.help &&
+        !options.version)
+        return usage_error("--journal hoort bij het tellen uit de logs, niet bij all of strip");
     return parsed;
 }
 
@@ -77,6 +92,9 @@ std::string help_text() {
            "                 standaardfout staat wat er zou veranderen\n"
            "      --once     elke downloadregel van een log maar een keer tellen: hoe ver\n"
            "                 elke log geteld is, staat in marvolen.pos (alleen zonder woord)\n"
+           "      --journal BESTAND\n"
+           "                 elke getelde download als regel achteraan BESTAND (CSV)\n"
+           "                 zetten, voor marvolen-top --journal (alleen zonder woord)\n"
            "  -v, --verbose  op standaardfout elke download die niet geteld is, met de\n"
            "                 reden, en aan het eind een samenvatting\n"
            "  -h, --help     deze hulp tonen en stoppen\n"

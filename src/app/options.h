@@ -15,6 +15,7 @@ struct Options {
     bool dry_run = false;
     bool once = false;
     bool verbose = false;
+    std::string journal;  // --journal FILE: where every count is journalled; empty for none
 };
 
 struct ParsedOptions {

@@ -85,12 +85,19 @@ namespace {
 
 ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* progress) {
     std::string piece;
+    bool at_line_start = true;
     for (long count = 0; count < kMaxLogPieces; ++count) {
+        // The journal names a download by the start of its log line, also in a line's later
+        // pieces.
+        if (at_line_start) context.line_offset = log.position();
         if (log.read_piece(piece, kLogCapacity) != ReadResult::piece) break;
+        at_line_start = piece.back() == '\n';
         if (progress != nullptr && piece.back() != '\n' && log.at_data_end()) break;
         if (scan_piece(piece, context) == ScanResult::request_list_missing)
             return ScanResult::request_list_missing;
         if (progress != nullptr) progress->counted_up_to(log.position());
+        // The count of this line landed; the journal line it lacks is the only one missing.
+        if (context.halted()) return ScanResult::journal_failed;
         // A stop signal ends the scan behind the downloads of this line.
         if (host::stop_signal() != 0) return ScanResult::stopped;
     }
@@ -102,6 +109,7 @@ ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* prog
 ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context,
                     ScanProgress* progress) {
     say(messages::reading_log(log_name));
+    context.log_name = log_name;
     const ScanResult result = scan_pieces(log, context, progress);
     // The list of the last download stays locked only as long as the log goes on.
     let_go_of_list(context.lookup);

@@ -14,7 +14,7 @@ namespace marvolen {
 inline constexpr std::size_t kLogCapacity = 80;
 inline constexpr long kMaxLogPieces = 200000;
 
-enum class ScanResult { finished, request_list_missing, stopped };
+enum class ScanResult { finished, request_list_missing, stopped, journal_failed };
 
 // True when the text from the Z-SEND marker on names a file worth counting.
 bool passes_zsend_filter(std::string_view from_marker);
