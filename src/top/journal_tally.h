@@ -1,0 +1,69 @@
+// The journals marvolen writes with --journal, read for a period: every line a download, its
+// file named by the list it was counted in and its DOS path. The tally keeps one count for
+// each spelling of list and file it meets, so that it takes memory by the files, not by the
+// lines, however long the journals are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace marvolen {
+
+// The days a report covers, "YYYY-MM-DD" in UTC, both included; an empty end is open.
+struct ReportPeriod {
+    std::string since;
+    std::string until;
+};
+
+// The fields of a journal line that the report goes by, unquoted.
+struct JournalLine {
+    std::string_view time;
+    std::string_view file;  // the file's DOS path as it was looked up
+    std::string_view list;  // the DOS path of the list it was counted in
+};
+
+// The fields of one line (without its line end), or false for a line that is no line of a
+// journal: not seven fields, no time of the form "2027-01-01T21:05:11Z", an offset or count
+// that is no number, a way of counting other than "in place" and "inserted", no file or no
+// list. `scratch` holds the unquoted fields when there are quotes.
+bool parse_journal_line(std::string_view text, std::string& scratch, JournalLine& line);
+
+class JournalTally {
+public:
+    explicit JournalTally(ReportPeriod period) : period_(std::move(period)) {}
+
+    // Takes the bytes of a journal as they come, in pieces of any size.
+    void add(std::string_view bytes);
+    // The end of one journal: a last line without its line end counts too.
+    void end_of_journal();
+
+    // Every spelling of list and file met in the period, with its downloads.
+    void for_each(const std::function<void(std::string_view list, std::string_view file,
+                                           std::uint64_t downloads)>& visit) const;
+    // Lines that were no journal lines (the header line and empty lines aside).
+    std::uint64_t damaged() const { return damaged_; }
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>()(key);
+        }
+    };
+
+    void take_line(std::string_view text);
+
+    ReportPeriod period_;
+    std::unordered_map<std::string, std::uint64_t, KeyHash, std::equal_to<>> downloads_;
+    std::string partial_;  // a line that goes on in the next piece
+    bool skipping_ = false;  // in a line too long to be one: skipped to its end
+    std::string key_;
+    std::string scratch_;
+    std::uint64_t damaged_ = 0;
+};
+
+}  // namespace marvolen
