@@ -103,6 +103,8 @@ Lists files_of(const JournalTally& tally) {
 bool read_descriptions(TextReader& list, const CounterFormat& format, std::size_t area,
                        ListFiles& files) {
     files.read = true;
+    // A file whose entry is gone stands in the area of its list all the same.
+    for (auto& [key, file] : files.files) file.area = area;
     bool at_line_start = true;
     for (long line = 0;;) {
         std::string_view piece;
