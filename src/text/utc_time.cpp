@@ -100,17 +100,20 @@ std::optional<std::int64_t> parse_day(std::string_view text) {
     return day_number(static_cast<int>(year), month, day);
 }
 
-bool is_utc_stamp(std::string_view text) {
-    if (text.size() != 20 || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
-        text[19] != 'Z')
+bool is_time_of_day(std::string_view text) {
+    if (text.size() != 10 || text[0] != 'T' || text[3] != ':' || text[6] != ':' || text[9] != 'Z')
         return false;
     unsigned hours = 0;
     unsigned minutes = 0;
     unsigned seconds = 0;
-    if (!digits_at(text, 11, 2, hours) || !digits_at(text, 14, 2, minutes) ||
-        !digits_at(text, 17, 2, seconds))
+    if (!digits_at(text, 1, 2, hours) || !digits_at(text, 4, 2, minutes) ||
+        !digits_at(text, 7, 2, seconds))
         return false;
-    return hours < 24 && minutes < 60 && seconds <= 60 && parse_day(text.substr(0, 10));
+    return hours < 24 && minutes < 60 && seconds <= 60;
+}
+
+bool is_utc_stamp(std::string_view text) {
+    return text.size() == 20 && is_time_of_day(text.substr(10)) && parse_day(text.substr(0, 10));
 }
 
 }  // namespace marvolen

@@ -28,5 +28,7 @@ std::optional<std::int64_t> parse_day(std::string_view text);
 // Whether `text` is a stamp as utc_stamp writes it, for a day that exists and a time of day
 // from 00:00:00 to 23:59:60.
 bool is_utc_stamp(std::string_view text);
+// Whether `text` is the part of such a stamp behind its date: "T21:05:11Z".
+bool is_time_of_day(std::string_view text);
 
 }  // namespace marvolen

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace marvolen {
 
@@ -48,21 +48,33 @@ public:
     std::uint64_t damaged() const { return damaged_; }
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const {
-            return std::hash<std::string_view>()(key);
-        }
+    // A spelling of file and list: "FILE,LIST" as a line without quotes has them (neither
+    // holds a comma then), or, from a line with quotes, "\0FILE\0LIST".
+    struct Tallied {
+        std::string key;
+        std::uint64_t downloads = 0;
     };
 
     void take_line(std::string_view text);
+    bool take_plain_line(std::string_view text, const std::size_t (&commas)[6]);
+    void take_lines(std::string_view bytes);
+    bool in_period(std::string_view time);
+    void count(std::string_view key);
+    void grow();
 
     ReportPeriod period_;
-    std::unordered_map<std::string, std::uint64_t, KeyHash, std::equal_to<>> downloads_;
+    std::vector<Tallied> tallied_;
+    // Open addressing: for each slot the key's hash (0: empty) and its place in tallied_.
+    std::vector<std::uint64_t> slot_hashes_;
+    std::vector<std::uint32_t> slot_places_;
     std::string partial_;  // a line that goes on in the next piece
     bool skipping_ = false;  // in a line too long to be one: skipped to its end
     std::string key_;
     std::string scratch_;
+    // The day of the last line read and whether it lies in the period: a journal's lines come
+    // by the day.
+    char last_day_[10] = {};
+    bool last_day_in_ = false;
     std::uint64_t damaged_ = 0;
 };
 
