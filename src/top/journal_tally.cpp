@@ -131,37 +131,63 @@ bool JournalTally::in_period(std::string_view time) {
 }
 
 void JournalTally::grow() {
-    const std::size_t size = slot_hashes_.empty() ? 1024 : slot_hashes_.size() * 2;
-    std::vector<std::uint64_t> hashes(size, 0);
-    std::vector<std::uint32_t> places(size, 0);
-    for (std::size_t slot = 0; slot < slot_hashes_.size(); ++slot) {
-        if (slot_hashes_[slot] == 0) continue;
-        std::size_t at = slot_hashes_[slot] & (size - 1);
-        while (hashes[at] != 0) at = (at + 1) & (size - 1);
-        hashes[at] = slot_hashes_[slot];
-        places[at] = slot_places_[slot];
+    const std::size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+    std::vector<Slot> slots(size);
+    for (const Slot& slot : slots_) {
+        if (slot.hash == 0) continue;
+        std::size_t at = slot.hash & (size - 1);
+        while (slots[at].hash != 0) at = (at + 1) & (size - 1);
+        slots[at] = slot;
     }
-    slot_hashes_ = std::move(hashes);
-    slot_places_ = std::move(places);
+    slots_ = std::move(slots);
 }
 
-void JournalTally::count(std::string_view key) {
-    if ((tallied_.size() + 1) * 2 > slot_hashes_.size()) grow();
-    const std::uint64_t hash = hash_of(key);
-    const std::size_t mask = slot_hashes_.size() - 1;
+void JournalTally::count(std::string_view key, std::uint64_t hash) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        if (slot_hashes_[at] == 0) {
-            slot_hashes_[at] = hash;
-            slot_places_[at] = static_cast<std::uint32_t>(tallied_.size());
-            tallied_.push_back({std::string(key), 1});
+        Slot& slot = slots_[at];
+        if (slot.hash == 0) {
+            slot = {hash, 1, static_cast<std::uint32_t>(keys_.size()),
+                    static_cast<std::uint32_t>(key.size())};
+            keys_ += key;
+            ++used_;
             return;
         }
-        if (slot_hashes_[at] != hash) continue;
-        Tallied& tallied = tallied_[slot_places_[at]];
-        if (tallied.key == key) {
-            ++tallied.downloads;
+        if (slot.hash == hash && slot.key_size == key.size() &&
+            std::memcmp(keys_.data() + slot.key_at, key.data(), key.size()) == 0) {
+            ++slot.downloads;
             return;
         }
+    }
+}
+
+void JournalTally::count_soon(std::string_view key) {
+    if (slots_.empty()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t hash = hash_of(key);
+    __builtin_prefetch(&slots_[hash & mask]);
+    // Half way: the slot is there, the key's bytes are asked for.
+    if (waiting_count_ >= kWaiting / 2) {
+        const Waiting& half = waiting_[(waiting_from_ + waiting_count_ - kWaiting / 2) % kWaiting];
+        const Slot& slot = slots_[half.hash & mask];
+        if (slot.hash == half.hash) __builtin_prefetch(keys_.data() + slot.key_at);
+    }
+    if (waiting_count_ == kWaiting) {
+        const Waiting& oldest = waiting_[waiting_from_];
+        count(oldest.key, oldest.hash);
+        waiting_from_ = (waiting_from_ + 1) % kWaiting;
+        --waiting_count_;
+    }
+    waiting_[(waiting_from_ + waiting_count_) % kWaiting] = {key, hash};
+    ++waiting_count_;
+}
+
+void JournalTally::count_waiting() {
+    for (; waiting_count_ != 0; --waiting_count_) {
+        const Waiting& oldest = waiting_[waiting_from_];
+        count(oldest.key, oldest.hash);
+        waiting_from_ = (waiting_from_ + 1) % kWaiting;
     }
 }
 
@@ -181,7 +207,7 @@ void JournalTally::take_line(std::string_view text) {
     key_ += line.file;
     key_ += plain ? ',' : '\0';
     key_ += line.list;
-    count(key_);
+    count(key_, hash_of(key_));
 }
 
 // A line of seven fields without quotes, the offsets of its six commas known: the common
@@ -201,7 +227,7 @@ bool JournalTally::take_plain_line(std::string_view text, const std::size_t (&co
     // The day of the line before was a day; this line's time of day is checked alone.
     const bool same_day = std::memcmp(time.data(), last_day_, sizeof last_day_) == 0;
     if (same_day ? !is_time_of_day(time.substr(10)) : !is_utc_stamp(time)) return false;
-    if (in_period(time)) count(text.substr(commas[2] + 1, commas[4] - commas[2] - 1));
+    if (in_period(time)) count_soon(text.substr(commas[2] + 1, commas[4] - commas[2] - 1));
     return true;
 }
 
@@ -250,6 +276,8 @@ void JournalTally::take_lines(std::string_view bytes) {
 #endif
     for (; at < size; ++at)
         if (data[at] == '\n' || data[at] == ',' || data[at] == '"') look_at(at);
+    // The keys waiting are views of these bytes.
+    count_waiting();
     const std::string_view rest = bytes.substr(line_start);
     if (rest.size() > kLongestLine) {
         ++damaged_;
@@ -293,12 +321,13 @@ void JournalTally::end_of_journal() {
 
 void JournalTally::for_each(const std::function<void(std::string_view, std::string_view,
                                                      std::uint64_t)>& visit) const {
-    for (const Tallied& tallied : tallied_) {
-        std::string_view key = tallied.key;
+    for (const Slot& slot : slots_) {
+        if (slot.hash == 0) continue;
+        std::string_view key = std::string_view(keys_).substr(slot.key_at, slot.key_size);
         const bool plain = key.front() != '\0';
         if (!plain) key.remove_prefix(1);
         const std::size_t cut = key.find(plain ? ',' : '\0');
-        visit(key.substr(cut + 1), key.substr(0, cut), tallied.downloads);
+        visit(key.substr(cut + 1), key.substr(0, cut), slot.downloads);
     }
 }
 

@@ -48,25 +48,40 @@ public:
     std::uint64_t damaged() const { return damaged_; }
 
 private:
-    // A spelling of file and list: "FILE,LIST" as a line without quotes has them (neither
-    // holds a comma then), or, from a line with quotes, "\0FILE\0LIST".
-    struct Tallied {
-        std::string key;
+    // A spelling of file and list, its key: "FILE,LIST" as a line without quotes has them
+    // (neither holds a comma then), or, from a line with quotes, "\0FILE\0LIST". The keys
+    // stand one behind the other in keys_; a slot of the open-addressed table holds all else,
+    // so that a line costs a look at its slot and at its key.
+    struct Slot {
+        std::uint64_t hash = 0;  // 0: an empty slot
         std::uint64_t downloads = 0;
+        std::uint32_t key_at = 0;
+        std::uint32_t key_size = 0;
     };
 
     void take_line(std::string_view text);
     bool take_plain_line(std::string_view text, const std::size_t (&commas)[6]);
     void take_lines(std::string_view bytes);
     bool in_period(std::string_view time);
-    void count(std::string_view key);
+    void count(std::string_view key, std::uint64_t hash);
+    // The keys of plain lines wait a few lines before they are counted, while their slots and
+    // then their keys' bytes are fetched ahead: the table is larger than the caches.
+    void count_soon(std::string_view key);
+    void count_waiting();
     void grow();
 
     ReportPeriod period_;
-    std::vector<Tallied> tallied_;
-    // Open addressing: for each slot the key's hash (0: empty) and its place in tallied_.
-    std::vector<std::uint64_t> slot_hashes_;
-    std::vector<std::uint32_t> slot_places_;
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::string keys_;
+    static constexpr std::size_t kWaiting = 16;  // a power of 2
+    struct Waiting {
+        std::string_view key;
+        std::uint64_t hash;
+    };
+    Waiting waiting_[kWaiting];
+    std::size_t waiting_from_ = 0;
+    std::size_t waiting_count_ = 0;
     std::string partial_;  // a line that goes on in the next piece
     bool skipping_ = false;  // in a line too long to be one: skipped to its end
     std::string key_;
