@@ -53,12 +53,13 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
         }
         // The one option with a value: "--journal FILE" or "--journal=FILE".
         if (argument == "--journal" || argument.starts_with("--journal=")) {
+            constexpr std::string_view kNoFile = "optie --journal vraagt een bestand";
             std::string value = argument.size() > 9 ? argument.substr(10) : "";
             if (argument.size() == 9) {
-                if (at + 1 == arguments.size()) return usage_error("optie --journal vraagt een bestand");
+                if (at + 1 == arguments.size()) return usage_error(std::string(kNoFile));
                 value = arguments[++at];
             }
-            if (value.empty()) return usage_error("optie --journal vraagt een bestand");
+            if (value.empty()) return usage_error(std::string(kNoFile));
             options.journal = value;
             continue;
         }

@@ -40,7 +40,8 @@ inline std::string period_without_journal(std::string_view option) {
 }
 inline const std::string kDaysWithDates =
     complaint("optie --days gaat niet samen met --since of --until");
-inline const std::string kSinceAfterUntil = complaint("de datum van --since valt na die van --until");
+inline const std::string kSinceAfterUntil =
+    complaint("de datum van --since valt na die van --until");
 
 inline std::string journal_missing(std::string_view path) {
     return complaint("kan het journaal " + std::string(path) + " niet openen");

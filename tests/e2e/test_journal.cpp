@@ -218,7 +218,8 @@ e2e::FileTree busy_board(int downloads) {
     e2e::FileTree tree{{"marvolen.ctl", board::settings("3")}, {"LOG.TXT", busy_log(downloads)}};
     for (int list = 0; list < kLists; ++list) {
         std::string text;
-        for (int i = 0; i < kEntries; ++i) text += board::entry_line(list, i, i % 4 ? "[000] " : "");
+        for (int i = 0; i < kEntries; ++i)
+            text += board::entry_line(list, i, i % 4 != 0 ? "[000] " : "");
         tree[board::list_path(list)] = text;
     }
     return tree;

@@ -34,7 +34,8 @@ TEST(UtcTime, WhatIsNoDateOrStamp) {
         EXPECT_FALSE(parse_day(text)) << text;
     EXPECT_TRUE(parse_day("2028-02-29"));
     for (std::string_view text : {"2027-01-01T24:00:00Z", "2027-01-01T21:60:00Z",
-                                  "2027-01-01 21:05:11Z", "2027-01-01T21:05:11", "2027-02-30T00:00:00Z"})
+                                  "2027-01-01 21:05:11Z", "2027-01-01T21:05:11",
+                                  "2027-02-30T00:00:00Z"})
         EXPECT_FALSE(is_utc_stamp(text)) << text;
 }
 
