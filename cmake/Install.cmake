@@ -58,7 +58,8 @@ endforeach()
 # The documentation: the README, and the example board (configuration, area list, request-path
 # list, lists and logs) to start from, with the nightly jobs.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY examples/board examples/systemd DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY examples/board examples/systemd examples/logrotate
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES examples/crontab examples/crontab-top DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The copyright in Debian's machine-readable format (DEP-5), made from LICENSE: its copyright

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/journal.h"
 #include "app/log_positions.h"
 #include "host/console.h"
 #include "logscan/log_scanner.h"
@@ -23,7 +24,8 @@ LogResult scan_named_log(const std::string& log_name, ScanContext& context) {
         return LogResult::missing;
     }
     switch (scan_log(log, log_name, context)) {
-    case ScanResult::request_list_missing: return LogResult::aborted;
+    case ScanResult::request_list_missing:
+    case ScanResult::journal_failed: return LogResult::aborted;
     case ScanResult::stopped: return LogResult::stopped;
     case ScanResult::finished:
     case ScanResult::waiting:
@@ -68,7 +70,8 @@ ReadingEnd scan_reading(const LogReading& reading, ScanContext& context,
         say_error(messages::kPositionsUpdateFailed);
         code = ExitCode::failure;
         return ReadingEnd::state_lost;
-    case ScanResult::request_list_missing: code = ExitCode::failure; return ReadingEnd::ends_run;
+    case ScanResult::request_list_missing:
+    case ScanResult::journal_failed: code = ExitCode::failure; return ReadingEnd::ends_run;
     case ScanResult::stopped: return ReadingEnd::ends_run;
     }
     if (log.read_failed()) {
@@ -128,13 +131,30 @@ ExitCode run_log_mode(const Settings& settings, const Options& options, ListLook
         case PositionsStatus::failed: say_error(messages::kPositionsFailed); return ExitCode::failure;
         }
     }
+    // A dry run journals nothing: it counts nothing.
+    Journal journal;
+    const bool journalled = !options.journal.empty() && !options.dry_run;
+    if (journalled && !journal.open(options.journal)) {
+        say_error(messages::journal_not_opened(options.journal));
+        return ExitCode::failure;
+    }
     ScanReport report(options.verbose);
     ScanContext context{settings.format, settings.request_list_name, lookup, report};
+    if (journalled) context.journal = &journal;
     std::vector<std::string> names = {settings.log_name};
     if (!equals_ignoring_case(settings.second_log_name, "geen"))
         names.push_back(settings.second_log_name);
     ExitCode code = positions ? scan_logs_once(names, context, *positions)
                               : scan_both_logs(settings, context);
+    if (context.journal_failed) {
+        flush_output();
+        say_error(messages::journal_not_written(options.journal));
+        journal.finish();
+        code = ExitCode::failure;
+    } else if (!journal.finish()) {
+        say_error(messages::journal_not_synced(options.journal));
+        code = ExitCode::failure;
+    }
     if (options.verbose) say_error(report.summary());
     return code;
 }

@@ -63,6 +63,18 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
             if (!options.from) return usage_error(messages::bad_from_style(word));
             continue;
         }
+        // The one option with a value: "--journal FILE" or "--journal=FILE".
+        if (argument == "--journal" || argument.starts_with("--journal=")) {
+            constexpr std::string_view kNoFile = "optie --journal vraagt een bestand";
+            std::string value = argument.size() > 9 ? argument.substr(10) : "";
+            if (argument.size() == 9) {
+                if (i + 1 == arguments.size()) return usage_error(std::string(kNoFile));
+                value = arguments[++i];
+            }
+            if (value.empty()) return usage_error(std::string(kNoFile));
+            options.journal = value;
+            continue;
+        }
         if (argument.starts_with("--") || argument == "-?") {
             if (!set_option(argument, options)) return usage_error("onbekende optie " + argument);
             continue;
@@ -77,6 +89,9 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
         return usage_error("--once hoort bij het tellen uit de logs, niet bij all of strip");
     if (options.from && options.mode == RunMode::log && !options.help && !options.version)
         return usage_error(std::string(messages::kFromNotWithLogMode));
+    if (!options.journal.empty() && options.mode != RunMode::log && !options.help &&
+        !options.version)
+        return usage_error("--journal hoort bij het tellen uit de logs, niet bij all of strip");
     return parsed;
 }
 
@@ -92,6 +107,9 @@ std::string help_text() {
            "                 standaardfout staat wat er zou veranderen\n"
            "      --once     elke downloadregel van een log maar een keer tellen: hoe ver\n"
            "                 elke log geteld is, staat in marvolen.pos (alleen zonder woord)\n"
+           "      --journal BESTAND\n"
+           "                 elke getelde download als regel achteraan BESTAND (CSV)\n"
+           "                 zetten, voor marvolen-top --journal (alleen zonder woord)\n"
            "  -v, --verbose  op standaardfout elke download die niet geteld is, met de\n"
            "                 reden, en aan het eind een samenvatting\n"
            "      --from STIJL\n"

@@ -19,6 +19,7 @@ struct Options {
     bool once = false;
     bool verbose = false;
     std::optional<CounterStyle> from;  // --from STYLE: the style the lists hold now (all, strip)
+    std::string journal;  // --journal FILE: where every count is journalled; empty for none
 };
 
 struct ParsedOptions {

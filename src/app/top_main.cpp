@@ -5,15 +5,21 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings.h"
 #include "app/version.h"
 #include "host/console.h"
 #include "host/host_files.h"
+#include "host/journal_files.h"
+#include "host/wall_clock.h"
 #include "text/messages.h"
 #include "text/text_reader.h"
+#include "text/utc_time.h"
 #include "top/board_report.h"
 #include "top/exclusions.h"
+#include "top/journal_report.h"
+#include "top/journal_tally.h"
 #include "top/report_format.h"
 #include "top/report_output.h"
 #include "top/top_messages.h"
@@ -103,6 +109,29 @@ TopExit write_report(const TopOptions& options, std::string_view report) {
     return TopExit::failure;
 }
 
+// Every journal in the order given, into one tally; false, told, when one cannot be read.
+bool read_journals(const TopOptions& options, JournalTally& tally) {
+    std::vector<char> buffer(1 << 20);
+    for (const std::string& path : options.journals) {
+        const int fd = host::open_for_reading(path);
+        if (fd < 0) {
+            tell(top_messages::journal_missing(path));
+            return false;
+        }
+        long got;
+        while ((got = host::read_some(fd, buffer.data(), buffer.size())) > 0)
+            tally.add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        host::close_reading(fd);
+        if (got < 0) {
+            tell(top_messages::journal_unreadable(path));
+            return false;
+        }
+        tally.end_of_journal();
+    }
+    if (tally.damaged() != 0) tell(top_messages::journal_damaged(tally.damaged()));
+    return true;
+}
+
 // Help and version were asked for: they go to standard output, and only there.
 TopExit print(std::string_view text) {
     if (write_to_standard_output(text) == OutputStatus::done) return TopExit::ok;
@@ -134,8 +163,19 @@ TopExit run(int argc, char** argv) {
         return TopExit::failure;
     }
     TopReport report;
-    if (read_board(area_list, settings.area_list_name, settings.format, exclusions,
-                   options.count, report, tell_list_trouble) == BoardRead::area_list_failed)
+    BoardRead read = BoardRead::done;
+    if (options.journals.empty()) {
+        read = read_board(area_list, settings.area_list_name, settings.format, exclusions,
+                          options.count, report, tell_list_trouble);
+    } else {
+        const std::int64_t today = host::utc_now() / kSecondsPerDay;
+        JournalTally tally(report_period(options, today));
+        if (!read_journals(options, tally)) return TopExit::failure;
+        report.period = report_period(options, today);
+        read = read_journal_board(tally, area_list, settings.area_list_name, settings.format,
+                                  exclusions, options.count, report, tell_list_trouble);
+    }
+    if (read == BoardRead::area_list_failed)
         tell(top_messages::area_list_unreadable(settings.area_list_name));
     return write_report(options, render_report(report, options.format, options.code_page));
 }

@@ -3,6 +3,9 @@
 // the N-th call of one kind fail as the environment asks.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 namespace marvolen {
 
 enum class FaultKind { open, read, write, flush, sync, close, tell, seek, rename, alloc };
@@ -20,5 +23,9 @@ bool fault_pause(PausePoint point);
 
 // How long a run waits for a list that another run holds: a minute, or less when a test asks.
 int lock_wait_seconds();
+
+// The time the run is to take for now, in seconds since 1970 UTC, when a test fixes it; the
+// host's clock otherwise.
+std::optional<std::int64_t> fixed_clock_seconds();
 
 }  // namespace marvolen

@@ -6,6 +6,7 @@
 // test has made "go" there (or after a minute).
 // MARVOLEN_LOCK_SECONDS=N makes a run wait N seconds instead of a minute for a list that
 // another run holds.
+// MARVOLEN_NOW=N makes the clock stand at N seconds since 1970 UTC.
 #include "host/faults.h"
 
 #include <array>
@@ -89,6 +90,12 @@ int lock_wait_seconds() {
     if (asked == nullptr) return kMinute;
     const long seconds = std::strtol(asked, nullptr, 10);
     return seconds > 0 && seconds <= kMinute ? static_cast<int>(seconds) : kMinute;
+}
+
+std::optional<std::int64_t> fixed_clock_seconds() {
+    const char* asked = std::getenv("MARVOLEN_NOW");
+    if (asked == nullptr) return std::nullopt;
+    return static_cast<std::int64_t>(std::strtoll(asked, nullptr, 10));
 }
 
 bool fault_hits(FaultKind kind) {

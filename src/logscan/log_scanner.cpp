@@ -144,7 +144,7 @@ namespace {
 // no more than kLongestPathText characters.
 class LogPieces final : public LineAhead {
 public:
-    explicit LogPieces(TextReader& log) : log_(log) {}
+    explicit LogPieces(TextReader& log) : log_(log), behind_(log.position()) {}
 
     // The next piece to scan, and the offset on disk behind it.
     bool next(std::string& piece) {
@@ -211,8 +211,13 @@ private:
 ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* progress) {
     LogPieces pieces(log);
     std::string piece;
+    bool at_line_start = true;
     for (long count = 0; count < kMaxLogPieces; ++count) {
+        // The journal names a download by the start of its log line, also in a line's later
+        // pieces.
+        if (at_line_start) context.line_offset = pieces.behind();
         if (!pieces.next(piece)) break;
+        at_line_start = piece.back() == '\n';
         if (progress != nullptr && pieces.line_unfinished(piece)) break;
         context.waiting_why = Miss::none;
         if (scan_piece(piece, pieces, context) == ScanResult::request_list_missing)
@@ -221,6 +226,8 @@ ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* prog
             if (context.waiting_why != Miss::none) return ScanResult::waiting;
             if (!progress->counted_up_to(pieces.behind())) return ScanResult::progress_lost;
         }
+        // The count of this line landed; the journal line it lacks is the only one missing.
+        if (context.halted()) return ScanResult::journal_failed;
         // A stop signal ends the scan behind the downloads of this line.
         if (host::stop_signal() != 0) return ScanResult::stopped;
     }
@@ -232,6 +239,7 @@ ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* prog
 ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context,
                     ScanProgress* progress) {
     say(messages::reading_log(log_name));
+    context.log_name = log_name;
     const ScanResult result = scan_pieces(log, context, progress);
     // The list of the last download stays locked only as long as the log goes on.
     let_go_of_list(context.lookup);

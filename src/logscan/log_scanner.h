@@ -19,7 +19,15 @@ inline constexpr long kMaxLogPieces = 200000;
 // waiting: with a ScanProgress, a download of the piece in hand could not be counted for a
 // reason that may pass (see ScanContext); the scan stopped in front of that piece.
 // progress_lost: the ScanProgress could not keep up (its state could not be written).
-enum class ScanResult { finished, request_list_missing, stopped, waiting, progress_lost };
+// journal_failed: a count landed, but its journal line could not be written.
+enum class ScanResult {
+    finished,
+    request_list_missing,
+    stopped,
+    waiting,
+    progress_lost,
+    journal_failed
+};
 
 // The pieces of the log behind the one being scanned, as far as a path needs them.
 class LineAhead {

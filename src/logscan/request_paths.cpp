@@ -2,6 +2,7 @@
 
 #include "filelist/download_count.h"
 #include "filelist/entry_line.h"
+#include "logscan/count_journal.h"
 #include "host/change_reports.h"
 #include "host/console.h"
 #include "text/messages.h"
@@ -48,13 +49,14 @@ bool try_request_path(TextReader& request_list, RequestSearch& search, ScanConte
         search.name = std::move(candidate);
         return true;
     }
-    context.report.counted(counted);
+    count_landed(context, counted);
     context.found = true;
     return false;
 }
 
 SearchResult search_request_paths(std::string_view name, std::size_t name_at,
                                   ScanContext& context) {
+    if (context.halted()) return SearchResult::done;
     TextReader request_list;
     if (!request_list.open(context.request_list_name, TextReader::Mode::read)) {
         say(messages::missing_file(context.request_list_name));

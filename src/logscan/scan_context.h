@@ -1,13 +1,16 @@
 // What the log scanning needs to count a download: the counter format, the request-path list
 // for names without a directory, the lookup record that each download fills anew, and the
-// report of what became of every download.
+// report of what became of every download; with a journal, where in which log the line being
+// scanned stands.
 #pragma once
 
 #include <string>
+#include <cstdint>
 #include <string_view>
 
 #include "filelist/counter_format.h"
 #include "filelist/list_lookup.h"
+#include "logscan/count_journal.h"
 #include "logscan/scan_report.h"
 
 namespace marvolen {
@@ -23,6 +26,13 @@ struct ScanContext {
     // there for a later run.
     std::string waiting_path{};
     Miss waiting_why = Miss::none;
+
+    CountJournal* journal = nullptr;  // told every count that landed, when the run keeps one
+    std::string_view log_name{};      // of the log being scanned
+    std::int64_t line_offset = 0;     // of the log line being scanned
+    bool journal_failed = false;      // a count could not be journalled: nothing more is counted
+
+    bool halted() const { return journal_failed; }
 };
 
 // Whether a download not counted for this reason may be counted by a later run.

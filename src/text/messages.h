@@ -107,6 +107,18 @@ inline std::string old_log_lost(std::string_view log, std::int64_t offset) {
            " in stond, is niet geteld\n";
 }
 
+// On standard error, with --journal FILE.
+inline std::string journal_not_opened(std::string_view path) {
+    return "marvolen: kan het journaal " + std::string(path) + " niet openen of maken\n";
+}
+inline std::string journal_not_written(std::string_view path) {
+    return "marvolen: kan niet in het journaal " + std::string(path) +
+           " schrijven; gestopt, de tellingen tot hier blijven staan\n";
+}
+inline std::string journal_not_synced(std::string_view path) {
+    return "marvolen: kan het journaal " + std::string(path) + " niet op schijf zetten\n";
+}
+
 // On standard error, at the end of a dry run.
 inline std::string would_change(std::string_view path, long lines) {
     return "marvolen: proef: " + std::string(path) + " zou veranderen (" + std::to_string(lines) +

@@ -12,6 +12,7 @@
 
 #include "filelist/counter_format.h"
 #include "top/exclusions.h"
+#include "top/journal_tally.h"
 #include "top/ranking.h"
 #include "text/text_reader.h"
 
@@ -20,6 +21,8 @@ namespace marvolen {
 struct TopReport {
     std::vector<std::string> areas;  // the first word of each area line, as written
     std::vector<RankedEntry> rows;   // best first; rank i + 1
+    // Ranked from the journals (--journal): the days they were read for.
+    std::optional<ReportPeriod> period;
 };
 
 enum class ListTrouble { not_found, read_failed };

@@ -17,13 +17,30 @@ constexpr std::size_t kTabStop = 8;
 constexpr std::size_t kShortNameColumn = 12;
 constexpr std::size_t kLongNameColumn = 30;
 
-// The colours of a bulletin, as ANSI SGR codes; the plain bulletin is the same text without.
-constexpr std::string_view kTitleColour = "\x1b[1;33m";  // bright yellow
-constexpr std::string_view kRankColour = "\x1b[0;36m";   // cyan
-constexpr std::string_view kNameColour = "\x1b[1;37m";   // bright white
-constexpr std::string_view kCountColour = "\x1b[1;32m";  // bright green
-constexpr std::string_view kTextColour = "\x1b[0;37m";   // white
-constexpr std::string_view kReset = "\x1b[0m";
+// The colours of a bulletin, and the code that ends each line's colours; the plain bulletin
+// is the same text without.
+struct Palette {
+    std::string_view title, rank, name, count, text, reset;
+};
+
+// As ANSI SGR codes.
+constexpr Palette kAnsi = {
+    "\x1b[1;33m",  // bright yellow
+    "\x1b[0;36m",  // cyan
+    "\x1b[1;37m",  // bright white
+    "\x1b[1;32m",  // bright green
+    "\x1b[0;37m",  // white
+    "\x1b[0m",
+};
+
+// The same colours as AVATAR/0 attributes, ^V ^A and the attribute byte (the background
+// black): 14 bright yellow, 3 cyan, 15 bright white, 10 bright green, 7 white, and 7 again
+// for the end of the line, as the reset of SGR leaves the screen.
+constexpr Palette kAvatar = {
+    std::string_view("\x16\x01\x0e", 3), std::string_view("\x16\x01\x03", 3),
+    std::string_view("\x16\x01\x0f", 3), std::string_view("\x16\x01\x0a", 3),
+    std::string_view("\x16\x01\x07", 3), std::string_view("\x16\x01\x07", 3),
+};
 
 struct Columns {
     std::size_t rank = 2;
@@ -73,29 +90,28 @@ std::string fitted(std::string_view description, std::size_t column) {
 
 class BulletinWriter {
 public:
-    explicit BulletinWriter(bool colours) : colours_(colours) {}
+    // No palette: the plain bulletin.
+    explicit BulletinWriter(const Palette* palette) : palette_(palette) {}
 
-    void part(std::string_view colour, std::string_view text) {
+    void part(std::string_view Palette::*colour, std::string_view text) {
         if (text.empty()) return;
-        if (colours_) out_ += colour;
+        if (palette_ != nullptr) out_ += palette_->*colour;
         out_ += text;
     }
     void end_line() {
-        if (colours_) out_ += kReset;
+        if (palette_ != nullptr) out_ += palette_->reset;
         out_ += "\r\n";
     }
     std::string take() { return std::move(out_); }
 
 private:
-    bool colours_;
+    const Palette* palette_;
     std::string out_;
 };
 
-}  // namespace
-
-std::string bulletin(const TopReport& report, bool colours) {
-    BulletinWriter out(colours);
-    out.part(kTitleColour, report_title(report.rows.size()));
+std::string bulletin_in(const TopReport& report, const Palette* palette) {
+    BulletinWriter out(palette);
+    out.part(&Palette::title, report_title(report));
     out.end_line();
 
     const Columns columns = columns_for(report);
@@ -106,13 +122,21 @@ std::string bulletin(const TopReport& report, bool colours) {
         std::string count = right_aligned(std::to_string(row.downloads), columns.count);
         const std::size_t column = rank.size() + name.size() + count.size() + 2;
         std::string description = fitted(shown_bytes(row.description), column);
-        out.part(kRankColour, rank);
-        out.part(kNameColour, name);
-        out.part(kCountColour, count);
-        if (!description.empty()) out.part(kTextColour, "  " + description);
+        out.part(&Palette::rank, rank);
+        out.part(&Palette::name, name);
+        out.part(&Palette::count, count);
+        if (!description.empty()) out.part(&Palette::text, "  " + description);
         out.end_line();
     }
     return out.take();
 }
+
+}  // namespace
+
+std::string bulletin(const TopReport& report, bool colours) {
+    return bulletin_in(report, colours ? &kAnsi : nullptr);
+}
+
+std::string avatar_bulletin(const TopReport& report) { return bulletin_in(report, &kAvatar); }
 
 }  // namespace marvolen

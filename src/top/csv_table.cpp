@@ -25,7 +25,14 @@ void append_field(std::string& out, std::string_view field) {
 }  // namespace
 
 std::string csv_table(const TopReport& report, CodePage code_page) {
-    std::string out = "rank,downloads,file,area,description\r\n";
+    std::string out = "rank,downloads,file,area,description";
+    // From the journals, every record says the period it counts.
+    std::string period_fields;
+    if (report.period) {
+        out += ",since,until";
+        period_fields = "," + report.period->since + "," + report.period->until;
+    }
+    out += "\r\n";
     for (std::size_t i = 0; i < report.rows.size(); ++i) {
         const RankedEntry& row = report.rows[i];
         out += std::to_string(i + 1) + "," + std::to_string(row.downloads) + ",";
@@ -34,6 +41,7 @@ std::string csv_table(const TopReport& report, CodePage code_page) {
         append_field(out, to_utf8(shown_bytes(report.areas[row.area]), code_page));
         out += ',';
         append_field(out, to_utf8(shown_bytes(row.description), code_page));
+        out += period_fields;
         out += "\r\n";
     }
     return out;

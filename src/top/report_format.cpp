@@ -9,6 +9,7 @@ std::optional<ReportFormat> report_format_named(std::string_view name) {
     if (equals_ignoring_case(name, "ansi")) return ReportFormat::ansi;
     if (equals_ignoring_case(name, "csv")) return ReportFormat::csv;
     if (equals_ignoring_case(name, "html")) return ReportFormat::html;
+    if (equals_ignoring_case(name, "avatar")) return ReportFormat::avatar;
     return std::nullopt;
 }
 
@@ -16,6 +17,18 @@ std::string report_title(std::size_t rows) {
     if (rows == 0) return "Nog geen gedownloade bestanden";
     if (rows == 1) return "Het meest gedownloade bestand";
     return "De " + std::to_string(rows) + " meest gedownloade bestanden";
+}
+
+std::string report_title(const TopReport& report) {
+    if (!report.period) return report_title(report.rows.size());
+    const ReportPeriod& period = *report.period;
+    std::string title =
+        report.rows.empty() ? "Geen gedownloade bestanden" : report_title(report.rows.size());
+    if (!period.since.empty() && !period.until.empty())
+        return title + " van " + period.since + " t/m " + period.until;
+    if (!period.since.empty()) return title + " sinds " + period.since;
+    if (!period.until.empty()) return title + " t/m " + period.until;
+    return title;
 }
 
 std::string shown_bytes(std::string_view bytes) {
@@ -37,6 +50,8 @@ std::string render_report(const TopReport& report, ReportFormat format, CodePage
         return csv_table(report, code_page);
     case ReportFormat::html:
         return web_page(report, code_page);
+    case ReportFormat::avatar:
+        return avatar_bulletin(report);
     }
     return {};
 }

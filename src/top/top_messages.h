@@ -35,6 +35,27 @@ inline std::string unexpected_argument(std::string_view argument) {
     return complaint("onverwacht argument '" + std::string(argument) + "'");
 }
 
+inline std::string period_without_journal(std::string_view option) {
+    return complaint("optie " + std::string(option) + " hoort bij --journal");
+}
+inline const std::string kDaysWithDates =
+    complaint("optie --days gaat niet samen met --since of --until");
+inline const std::string kSinceAfterUntil =
+    complaint("de datum van --since valt na die van --until");
+
+inline std::string journal_missing(std::string_view path) {
+    return complaint("kan het journaal " + std::string(path) + " niet openen");
+}
+inline std::string journal_unreadable(std::string_view path) {
+    return complaint("fout bij het lezen van het journaal " + std::string(path));
+}
+// One note for all the journals read.
+inline std::string journal_damaged(unsigned long long lines) {
+    return complaint(std::to_string(lines) +
+                     (lines == 1 ? " beschadigde regel" : " beschadigde regels") +
+                     " in het journaal overgeslagen");
+}
+
 inline std::string area_list_missing(std::string_view name) {
     return complaint("kan de arealijst " + std::string(name) + " niet vinden");
 }

@@ -3,12 +3,16 @@
 #include <string_view>
 
 #include "text/messages.h"
+#include "text/utc_time.h"
 #include "top/top_messages.h"
 
 namespace marvolen {
 namespace {
 
 using top_messages::bad_value;
+
+// A period of --days reaches back no further than a few centuries.
+constexpr std::size_t kMostDays = 100000;
 
 // A count is written in decimal digits only, at least 1.
 std::optional<std::size_t> count_of(std::string_view text) {
@@ -56,6 +60,21 @@ std::string take_value(char option, std::string_view shown, std::string_view val
             return {};
         }
         return bad_value(shown, value);
+    case 'J':
+        if (value.empty()) return bad_value(shown, value);
+        options.journals.emplace_back(value);
+        return {};
+    case 'S':
+    case 'U':
+        if (!parse_day(value)) return bad_value(shown, value);
+        (option == 'S' ? options.since : options.until) = std::string(value);
+        return {};
+    case 'D':
+        if (auto days = count_of(value); days && *days <= kMostDays) {
+            options.days = *days;
+            return {};
+        }
+        return bad_value(shown, value);
     }
     return top_messages::unknown_option(shown);
 }
@@ -70,8 +89,12 @@ constexpr LongOption kLongOptions[] = {
     {"count", 'c', true},   {"exclude", 'x', true}, {"format", 'f', true},
     {"output", 'o', true},  {"codepage", 'p', true}, {"help", 'h', false},
     {"version", 'V', false},
+    // Long only, as --codepage.
+    {"journal", 'J', true},  {"since", 'S', true},   {"until", 'U', true},
+    {"days", 'D', true},
 };
 
+// Of the short options; the long-only ones take theirs as the table says.
 bool takes_value(char option) {
     return option == 'c' || option == 'x' || option == 'f' || option == 'o';
 }
@@ -154,10 +177,32 @@ private:
     int at_ = 1;
 };
 
+// The period's options go with --journal, and --days with neither date.
+std::string period_complaint(const TopOptions& options) {
+    const bool dated = !options.since.empty() || !options.until.empty();
+    if (options.journals.empty() && (dated || options.days != 0))
+        return top_messages::period_without_journal(
+            !options.since.empty() ? "--since" : !options.until.empty() ? "--until" : "--days");
+    if (dated && options.days != 0) return top_messages::kDaysWithDates;
+    if (dated && !options.since.empty() && !options.until.empty() &&
+        options.since > options.until)
+        return top_messages::kSinceAfterUntil;
+    return {};
+}
+
 }  // namespace
 
 ParsedOptions parse_top_options(int argc, const char* const* argv) {
-    return Parser(argc, argv).run();
+    ParsedOptions parsed = Parser(argc, argv).run();
+    if (parsed.complaint.empty() && !parsed.options.help && !parsed.options.version)
+        parsed.complaint = period_complaint(parsed.options);
+    return parsed;
+}
+
+ReportPeriod report_period(const TopOptions& options, std::int64_t today) {
+    if (options.days == 0) return {options.since, options.until};
+    const auto back = static_cast<std::int64_t>(options.days) - 1;
+    return {day_text(today - back), day_text(today)};
 }
 
 std::string top_help_text() {
@@ -170,11 +215,17 @@ std::string top_help_text() {
            "  -x, --exclude BESTAND   laat de namen weg die een patroon uit BESTAND\n"
            "                          dekken: een patroon per regel, * en ?, hoofdletters\n"
            "                          gelijk aan kleine; regels met ; vooraan tellen niet\n"
-           "  -f, --format FORMAAT    text (standaard), ansi, csv of html\n"
+           "  -f, --format FORMAAT    text (standaard), ansi, avatar, csv of html\n"
            "  -o, --output BESTAND    schrijf naar BESTAND (heel, of het oude blijft);\n"
            "                          zonder, of met -, naar de standaarduitvoer\n"
            "      --codepage NUMMER   codetabel van de lijsten voor csv en html: 437\n"
            "                          (standaard), 850, 858, 866 of 1252\n"
+           "      --journal BESTAND   tel de regels van het journaal van marvolen\n"
+           "                          --journal in plaats van de tellers in de lijsten;\n"
+           "                          vaker te geven, - is de standaardinvoer\n"
+           "      --since DATUM       alleen regels vanaf DATUM (JJJJ-MM-DD, UTC)\n"
+           "      --until DATUM       alleen regels tot en met DATUM\n"
+           "      --days AANTAL       alleen de laatste AANTAL dagen, vandaag meegeteld\n"
            "  -h, --help              deze hulp\n"
            "  -V, --version           de versie\n"
            "\n"

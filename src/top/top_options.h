@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "top/code_pages.h"
+#include "top/journal_tally.h"
 #include "top/report_format.h"
 
 namespace marvolen {
@@ -22,6 +24,12 @@ struct TopOptions {
     CodePage code_page = CodePage::cp437;
     bool help = false;
     bool version = false;
+    // --journal FILE (again for each journal; "-" is standard input): ranked from the journals,
+    // for the days from `since` to `until` ("YYYY-MM-DD", empty: open), or the last `days`.
+    std::vector<std::string> journals;
+    std::string since;
+    std::string until;
+    std::size_t days = 0;
 };
 
 struct ParsedOptions {
@@ -30,6 +38,10 @@ struct ParsedOptions {
 };
 
 ParsedOptions parse_top_options(int argc, const char* const* argv);
+
+// The period of a ranking from the journals: --since and --until as given, or for --days N the
+// N days up to and including `today` (days since 1970, UTC).
+ReportPeriod report_period(const TopOptions& options, std::int64_t today);
 
 // What --help prints and what --version prints (`major.minor`, as 1.00).
 std::string top_help_text();

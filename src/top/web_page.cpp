@@ -59,7 +59,7 @@ void append_cell(std::string& out, std::string_view cell_class, std::string_view
 }  // namespace
 
 std::string web_page(const TopReport& report, CodePage code_page) {
-    const std::string title = report_title(report.rows.size());
+    const std::string title = report_title(report);
     std::string out =
         "<!DOCTYPE html>\n"
         "<html lang=\"nl\">\n"
