@@ -363,6 +363,12 @@ std::optional<FileState> locked_state(int fd, const std::string& host_path, Read
     return mine;
 }
 
+std::optional<FileState> state_after_own_write(int fd, const FileState&) { return file_state(fd); }
+
+bool path_in_state(const std::string& host_path, const FileState& state) {
+    return path_state(host_path) == state;
+}
+
 bool truncate_file(int fd, std::int64_t size) {
     if (fault_hits(FaultKind::write)) return false;
     FILE_END_OF_FILE_INFO end{};
