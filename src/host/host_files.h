@@ -129,6 +129,9 @@ bool write_bytes(int fd, const char* bytes, std::size_t size);
 // Writes at `offset`; where the descriptor stands afterwards is not defined.
 bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size);
 bool sync_file(int fd);
+// Sets the disk to work on `size` bytes written at `offset`, without waiting for them: a later
+// sync_file has less to wait for. False when the host reported a failure to write them.
+bool start_write_back(int fd, std::int64_t offset, std::int64_t size);
 bool close_file(int fd);
 bool truncate_file(int fd, std::int64_t size);
 

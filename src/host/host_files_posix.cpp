@@ -550,6 +550,22 @@ bool sync_file(int fd) {
     return ::fsync(fd) == 0;
 }
 
+// Linux alone can be told to start the write-back of a range; a file system that cannot do it
+// leaves it all to the sync, which is as before.
+bool start_write_back(int fd, std::int64_t offset, std::int64_t size) {
+    if (fault_hits(FaultKind::sync)) return false;
+#if defined(__linux__)
+    if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size),
+                          SYNC_FILE_RANGE_WRITE) != 0)
+        return errno == ENOSYS || errno == EINVAL || errno == ESPIPE || errno == EOPNOTSUPP;
+#else
+    (void)fd;
+    (void)offset;
+    (void)size;
+#endif
+    return true;
+}
+
 bool close_file(int fd) {
     forget_keepable(fd);
     if (fault_hits(FaultKind::close)) {

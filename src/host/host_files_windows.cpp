@@ -332,6 +332,9 @@ bool sync_file(int fd) {
     return ::FlushFileBuffers(handle_of(fd)) != 0;
 }
 
+// The sync at the end does all the waiting: the host has no call that only starts it.
+bool start_write_back(int, std::int64_t, std::int64_t) { return true; }
+
 static void release_lock_of(int fd) {
     auto found = mutex_of_descriptor().find(fd);
     if (found == mutex_of_descriptor().end()) return;
