@@ -82,7 +82,7 @@ bool CopyWriter::flush_whole_chunks() {
 }
 
 bool CopyWriter::start_write_back() {
-    constexpr std::int64_t kWriteBackStep = std::int64_t{4} << 20;
+    constexpr std::int64_t kWriteBackStep = std::int64_t{2} << 20;
     if (written_ - written_back_ < kWriteBackStep) return true;
     if (!host::start_write_back(fd_, written_back_, written_ - written_back_)) {
         write_failed_ = true;

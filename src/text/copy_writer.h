@@ -76,7 +76,7 @@ private:
     bool write_unbroken_slowly(std::string_view text);
     bool write_line_slowly(std::string_view text);
     bool flush_whole_chunks();
-    // After every few MiB written, the disk is set to work on them while the copy goes on:
+    // After every 2 MiB written, the disk is set to work on them while the copy goes on:
     // the sync at its end then has little left to wait for.
     bool start_write_back();
     void make_room(std::size_t more);

@@ -155,7 +155,7 @@ TEST(BulkFaults, StartOfTheWriteBackFailsWhileCopying) {
     EXPECT_TRUE(got.after["A/FILES.BBS"] == list);
     EXPECT_TRUE(got.after["B/FILES.BBS"] == kListB);
     const std::string& copy = got.after["A/FILES.BAK"];
-    EXPECT_EQ(copy.size(), std::size_t{4} << 20) << "the copy goes as far as the write-back began";
+    EXPECT_EQ(copy.size(), std::size_t{2} << 20) << "the copy goes as far as the write-back began";
     EXPECT_TRUE(counted.compare(0, copy.size(), copy) == 0) << "not the start of the new list";
 }
 
