@@ -144,6 +144,7 @@ TEST(BulkFaults, WriteFailsWhileCopying) {
 // A copy of several MiB has its write-back started while it is being made; when the host
 // reports that start failed, the copy fails there as a failed write does, and the list stays.
 TEST(BulkFaults, StartOfTheWriteBackFailsWhileCopying) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "only the POSIX build starts a write-back";
     constexpr long kLines = 200000;  // 5.4 MB of copy
     Case c = two_area_case("several MiB of list, fault sync:1", "sync:1");
     const std::string list = numbered_list(kLines, false);
