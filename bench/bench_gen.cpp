@@ -2,6 +2,7 @@
 //
 //   bench_gen log  --seed S --out DIR [--areas 20] [--entries 5000] [--downloads 50000]
 //                  [--inserts 200] [--names plain|lookalike|real] [--lf 1] [--name inplace]
+//                  [--alternate 1]
 //   bench_gen missing  --seed S --out DIR [--files 20000] [--downloads 20000]
 //   bench_gen requests --seed S --out DIR [--paths 2000] [--downloads 5000]
 //   bench_gen bulk --seed S --out DIR [--areas 20] [--entries 50000]   (all, strip, convert)
@@ -437,6 +438,7 @@ struct Options {
     std::string name;  // of the board; each kind has its own default
     Style style = Style::plain;
     bool lf = false;    // lists with LF line ends
+    bool alternate = false;  // no two downloads in a row in one list
     unsigned files = 20000;
     unsigned paths = 2000;
 };
@@ -598,13 +600,19 @@ void make_log_boards(const Options& o) {
     std::vector<Event> events;
     std::set<Target> first_targets;
     unsigned hits = 0;
+    // With --alternate, the list of each download (or miss) is another than the one before.
+    auto repeats = [&](const Target& target) {
+        return o.alternate && o.areas > 1 && !events.empty() &&
+               events.back().target.area == target.area;
+    };
     while (hits < o.downloads) {
         bool mailer = hits < mailer_events;
         Event ev{pick_format(r, mailer), true, {0, 0}, {}};
         if (r.below(1000) < 3) {
             // A file that no list holds: no entry's name has a '_'.
             ev.hit = false;
-            ev.target = {r.below(o.areas), 0};
+            do ev.target = {r.below(o.areas), 0};
+            while (repeats(ev.target));
             ev.miss_name = "nieuw_" + std::to_string(r.below(100)) + ".zip";
             events.push_back(ev);
             continue;
@@ -621,6 +629,7 @@ void make_log_boards(const Options& o) {
             // that find an entry without a counter: distinct.
             const std::string& name = board.entries[ev.target.area][ev.target.entry].name;
             if (ev.format == Format::zsend && name.find('.') == std::string::npos) continue;
+            if (repeats(ev.target)) continue;
             if (hits >= o.inserts || first_targets.insert(ev.target).second) break;
         }
         events.push_back(ev);
@@ -979,6 +988,7 @@ Options parse(int argc, char** argv, int from) {
         else if (arg == "--files") o.files = static_cast<unsigned>(number(value, "--files"));
         else if (arg == "--paths") o.paths = static_cast<unsigned>(number(value, "--paths"));
         else if (arg == "--lf") o.lf = number(value, "--lf") != 0;
+        else if (arg == "--alternate") o.alternate = number(value, "--alternate") != 0;
         else if (arg == "--names") {
             std::string_view style = value;
             if (style == "plain") o.style = Style::plain;

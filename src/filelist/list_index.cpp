@@ -156,7 +156,7 @@ bool ListIndexes::still_as_seen(const std::string& directory, const std::string&
         count = host::change_count(directory);
         if (count && count == seen_at) return true;
     }
-    if (host::path_state(path) != state) return false;
+    if (!host::path_in_state(path, state)) return false;
     seen_at = count;
     return true;
 }

@@ -41,10 +41,12 @@ bool is_local(long type) {
     }
 }
 
+// A file written and closed counts for its name: a same-size change shows in nothing else
+// where the file's times are not asked for (see host::locked_state).
 constexpr std::uint32_t kInDirectory = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                       IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
-                                       IN_ONLYDIR;
-// For the names of a directory alone: its files' writes go unreported.
+                                       IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF |
+                                       IN_MOVE_SELF | IN_ONLYDIR;
+// For the names of a directory alone: its files' writes go unreported, their closes not.
 constexpr std::uint32_t kNames = kInDirectory & ~IN_MODIFY;
 constexpr std::uint32_t kAbove = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
@@ -53,6 +55,10 @@ constexpr std::uint32_t kSelf = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_
 struct Watch {
     std::uint64_t last_change = 0;  // the number of its last report
     std::uint64_t last_name_change = 0;  // of its last report of a name made, gone or moved
+    // One name in it followed on its own (a list's): its last report of that name made, gone
+    // or moved, or of a file written under it closed.
+    std::string followed;
+    std::uint64_t last_followed_change = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::string real_path;
@@ -202,6 +208,22 @@ std::optional<std::uint64_t> name_change_count(const std::string& directory) {
     return std::max(watch->last_name_change, r.last_above);
 }
 
+std::optional<std::uint64_t> file_change_count(const std::string& directory,
+                                               const std::string& name) {
+    Reports& r = reports();
+    Watch* watch = watch_for(r, directory, false);
+    if (watch == nullptr) return std::nullopt;
+    // A second name in one directory is followed with all of its names.
+    if (watch->followed.empty()) {
+        watch->followed = name;
+        watch->last_followed_change = ++r.last_report;
+    }
+    const std::uint64_t last = watch->followed == name
+                                   ? watch->last_followed_change
+                                   : std::max(watch->last_name_change, watch->last_followed_change);
+    return std::max(last, r.last_above);
+}
+
 void quiet_write_reports(const std::string& file) {
     Reports& r = reports();
     Watch* watch = watch_of_directory(r, file);
@@ -241,8 +263,11 @@ void take_change_reports() {
             auto watch = r.watches.find(event->wd);
             if (watch == r.watches.end()) continue;
             watch->second.last_change = number;
-            if (event->mask & ~(IN_MODIFY | IN_ATTRIB | IN_ISDIR))
+            if (event->mask & ~(IN_MODIFY | IN_ATTRIB | IN_ISDIR | IN_CLOSE_WRITE))
                 watch->second.last_name_change = number;
+            if ((event->mask & ~(IN_MODIFY | IN_ATTRIB | IN_ISDIR)) && event->len > 0 &&
+                watch->second.followed == event->name)
+                watch->second.last_followed_change = number;
             const bool leads_down = event->len > 0 && watch->second.leading.contains(event->name);
             if (leads_down || (event->mask & kSelf)) r.last_above = number;
             // An ended watch reports nothing more; a path that led to it is watched anew.
@@ -259,6 +284,9 @@ namespace marvolen::host {
 
 std::optional<std::uint64_t> change_count(const std::string&) { return std::nullopt; }
 std::optional<std::uint64_t> name_change_count(const std::string&) { return std::nullopt; }
+std::optional<std::uint64_t> file_change_count(const std::string&, const std::string&) {
+    return std::nullopt;
+}
 void take_change_reports() {}
 void quiet_write_reports(const std::string&) {}
 void resume_write_reports(const std::string&) {}

@@ -18,9 +18,16 @@ namespace marvolen::host {
 std::optional<std::uint64_t> change_count(const std::string& directory);
 
 // The same for the names in `directory` alone: it changes when a name there is made, removed
-// or renamed (a file put in another's place among them), or the path to the directory may lead
-// elsewhere; not when a file there is written, and also while writes go unreported.
+// or renamed (a file put in another's place among them), when a file there that was open for
+// writing is closed, or the path to the directory may lead elsewhere; not when a file there is
+// written, and also while writes go unreported.
 std::optional<std::uint64_t> name_change_count(const std::string& directory);
+
+// The same for one name in `directory` alone: it changes when that name is made, removed or
+// renamed, when a file that was open under it for writing is closed, or the path to the
+// directory may lead elsewhere; not when the file is written, nor for other names.
+std::optional<std::uint64_t> file_change_count(const std::string& directory,
+                                               const std::string& name);
 
 // Takes in the reports of the changes made since the last call: from then on the counts hold
 // every change made before this call.

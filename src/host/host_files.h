@@ -87,7 +87,24 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
 // The state of a file opened with open_locked, taken again while the lock is still held: after
 // reading `ahead` (as open_locked does), and only while `host_path` still names the file.
 // Nothing otherwise.
+//
+// Where the host reports every change of names on the way to the file and every close of a
+// file written in its directory (inotify on a local file system), a file taken again is in the
+// state last taken while no such report came since and its volume, file and size are still
+// those: its times are not asked for. Asking for a file's times makes the kernel stamp the next
+// write with a time of full resolution and journal it, which costs more than the write itself.
+// Elsewhere the state is taken in full.
 std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead);
+
+// The state of a file opened with open_locked after the run's own write within its size, which
+// was in `before`: where the host's reports vouched for `before` (see locked_state), `before`
+// stands for the file as the run wrote it, no time asked for; the file's state otherwise.
+std::optional<FileState> state_after_own_write(int fd, const FileState& before);
+
+// Whether `host_path` names a file in `state` now, as path_state would tell; for a file that the
+// run keeps open and last took in `state`, the host's reports stand in for its times, as for
+// locked_state.
+bool path_in_state(const std::string& host_path, const FileState& state);
 
 // Whether what was written through `fd` reached the file as far as a close would tell (a
 // network file system writes back there), the file left open and locked.
@@ -113,6 +130,9 @@ bool write_bytes(int fd, const char* bytes, std::size_t size);
 // Writes at `offset`; where the descriptor stands afterwards is not defined.
 bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t size);
 bool sync_file(int fd);
+// Sets the disk to work on `size` bytes written at `offset`, without waiting for them: a later
+// sync_file has less to wait for. False when the host reported a failure to write them.
+bool start_write_back(int fd, std::int64_t offset, std::int64_t size);
 bool close_file(int fd);
 bool truncate_file(int fd, std::int64_t size);
 

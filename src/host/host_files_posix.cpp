@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -366,10 +367,15 @@ namespace {
 // the path still names it, as for any file opened anew.
 struct KeptFile {
     std::string path;
+    std::string directory;  // of the path, and the file's name there
+    std::string name;
     int fd = -1;
-    // The host's count of name changes on the way to the file when the path was last seen to
-    // name it: while the count stays, the path still does.
+    // The host's count of name changes and closes of written files on the way to the file when
+    // the path was last seen to name it: while the count stays, the path still does.
     std::optional<std::uint64_t> names_seen_at;
+    // The state taken then: while the count stays, and the file's volume, file and size too,
+    // the file is still in it.
+    std::optional<FileState> known;
 };
 constexpr std::size_t kKeptFiles = 32;
 
@@ -407,21 +413,51 @@ void forget_keepable(int fd) {
     std::erase_if(files, [fd](const KeptFile& file) { return file.fd == fd; });
 }
 
-// Whether the path of `file` still names the file, which is in `mine`. A file used again is
-// not looked up by its path when the host has reported no name made, removed or renamed on the
-// way since it last was (the count is taken before that look); the first use looks, as for any
+// Whether the file is still in `known`, by what needs no time: its volume, file and size.
+bool same_but_for_times(int fd, const FileState& known) {
+    struct statx st;
+    constexpr unsigned kWanted = STATX_TYPE | STATX_INO | STATX_SIZE;
+    if (::statx(fd, "", AT_EMPTY_PATH, kWanted, &st) != 0 || (st.stx_mask & kWanted) != kWanted)
+        return false;
+    return S_ISREG(st.stx_mode) && makedev(st.stx_dev_major, st.stx_dev_minor) == known.volume &&
+           st.stx_ino == known.file && static_cast<std::int64_t>(st.stx_size) == known.size;
+}
+
+enum class Look { named, not_named, not_a_file };
+
+// The state of the locked file of `file` into `mine`, and whether its path still names it. A
+// file used again is not looked up by its path when the host has reported nothing of its name
+// (made, removed or renamed, also on the way to it) since it last was (the count is taken
+// before that look), and keeps the state then taken while no file written under that name was
+// closed either and its volume, file and size are still those. The first use looks, as for any
 // file opened once.
-bool still_named(KeptFile& file, const FileState& mine, bool used_again) {
+//
+// What the reports cannot show is a change that keeps the size, made by a program that has not
+// closed the file yet. The counter written back after such a change still goes only into a line
+// read under the lock and found to be the entry line of the download's name.
+Look look_at_locked(KeptFile& file, bool used_again, FileState& mine) {
     std::optional<std::uint64_t> names;
     if (used_again) {
         take_change_reports();
-        names = name_change_count(directory_of(file.path));
-        if (names && names == file.names_seen_at) return true;
+        if (file.directory.empty()) {
+            file.directory = directory_of(file.path);
+            file.name = file.path.substr(file.path.find_last_of('/') + 1);
+        }
+        names = file_change_count(file.directory, file.name);
+        if (names && names == file.names_seen_at && file.known &&
+            same_but_for_times(file.fd, *file.known)) {
+            mine = *file.known;
+            return Look::named;
+        }
     }
+    struct stat st;
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return Look::not_a_file;
+    mine = state_of(st);
     auto named = path_state(file.path);
-    if (!named || !mine.same_file(*named)) return false;
+    if (!named || !mine.same_file(*named)) return Look::not_named;
     file.names_seen_at = names;
-    return true;
+    file.known = names ? std::optional(mine) : std::nullopt;
+    return Look::named;
 }
 
 }  // namespace
@@ -497,14 +533,14 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
             return -1;
         }
         if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        FileState mine;
+        const Look look = look_at_locked(file, used_again, mine);
+        if (look == Look::not_a_file) {
             ::close(fd);
             g_open_error = OpenError::not_a_file;
             return -1;
         }
-        const FileState mine = state_of(st);
-        if (still_named(file, mine, used_again)) {
+        if (look == Look::named) {
             if (host_path != nullptr) *host_path = file.path;
             if (state != nullptr) *state = mine;
             if (!as_written_path.empty() && file.path == as_written_path)
@@ -519,12 +555,38 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
 
 std::optional<FileState> locked_state(int fd, const std::string& host_path, ReadAhead* ahead) {
     if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
-    auto mine = file_state(fd);
-    if (!mine) return std::nullopt;
     KeptFile* kept = keepable_of(fd);
-    KeptFile once{host_path, fd, std::nullopt};
-    if (!still_named(kept != nullptr ? *kept : once, *mine, kept != nullptr)) return std::nullopt;
+    KeptFile once;
+    if (kept == nullptr) {
+        once.path = host_path;
+        once.fd = fd;
+    }
+    FileState mine;
+    if (look_at_locked(kept != nullptr ? *kept : once, kept != nullptr, mine) != Look::named)
+        return std::nullopt;
     return mine;
+}
+
+// The run's own write changed neither the file nor its size: the state the reports vouched
+// for stays the run's picture of it, and the next look finds the file in it.
+std::optional<FileState> state_after_own_write(int fd, const FileState& before) {
+    const KeptFile* kept = keepable_of(fd);
+    if (kept != nullptr && kept->names_seen_at && kept->known == before) return before;
+    return file_state(fd);
+}
+
+bool path_in_state(const std::string& host_path, const FileState& state) {
+    for (const std::vector<KeptFile>* files : {&keepable(), &kept_files()}) {
+        for (const KeptFile& file : *files) {
+            if (file.path != host_path || !file.names_seen_at || file.known != state) continue;
+            take_change_reports();
+            const auto names = file_change_count(file.directory, file.name);
+            return names && names == file.names_seen_at && same_but_for_times(file.fd, state)
+                       ? true
+                       : path_state(host_path) == state;
+        }
+    }
+    return path_state(host_path) == state;
 }
 
 bool lock_new_file(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
@@ -646,6 +708,22 @@ bool write_bytes_at(int fd, std::int64_t offset, const char* bytes, std::size_t 
 bool sync_file(int fd) {
     if (fault_hits(FaultKind::sync)) return false;
     return written(fd, ::fsync(fd) == 0);
+}
+
+// Linux alone can be told to start the write-back of a range; a file system that cannot do it
+// leaves it all to the sync, which is as before.
+bool start_write_back(int fd, std::int64_t offset, std::int64_t size) {
+    if (fault_hits(FaultKind::sync)) return false;
+#if defined(__linux__)
+    if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size),
+                          SYNC_FILE_RANGE_WRITE) != 0)
+        return errno == ENOSYS || errno == EINVAL || errno == ESPIPE || errno == EOPNOTSUPP;
+#else
+    (void)fd;
+    (void)offset;
+    (void)size;
+#endif
+    return true;
 }
 
 bool close_file(int fd) {

@@ -456,6 +456,9 @@ bool sync_file(int fd) {
     return written(fd, ::FlushFileBuffers(handle_of(fd)) != 0);
 }
 
+// The sync at the end does all the waiting: the host has no call that only starts it.
+bool start_write_back(int, std::int64_t, std::int64_t) { return true; }
+
 static void release_lock_of(int fd) {
     auto found = mutex_of_descriptor().find(fd);
     if (found == mutex_of_descriptor().end()) return;
@@ -487,6 +490,12 @@ std::optional<FileState> locked_state(int fd, const std::string& host_path, Read
     auto named = path_state(host_path);
     if (!named || !mine->same_file(*named)) return std::nullopt;
     return mine;
+}
+
+std::optional<FileState> state_after_own_write(int fd, const FileState&) { return file_state(fd); }
+
+bool path_in_state(const std::string& host_path, const FileState& state) {
+    return path_state(host_path) == state;
 }
 
 bool truncate_file(int fd, std::int64_t size) {

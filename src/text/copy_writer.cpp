@@ -14,6 +14,8 @@ bool CopyWriter::open(std::string_view dos_path, const TextReader& list) {
     if (fd_ >= 0) close();
     out_size_ = 0;
     write_failed_ = false;
+    written_ = 0;
+    written_back_ = 0;
     fd_ = host::create_copy(dos_path, list.descriptor(), &host_path_);
     return fd_ >= 0;
 }
@@ -59,6 +61,7 @@ bool CopyWriter::flush() {
         write_failed_ = true;
         return false;
     }
+    written_ += static_cast<std::int64_t>(out_size_);
     out_size_ = 0;
     return true;
 }
@@ -74,6 +77,18 @@ bool CopyWriter::flush_whole_chunks() {
     }
     out_size_ -= whole;
     std::memmove(out_.get(), out_.get() + whole, out_size_);
+    written_ += static_cast<std::int64_t>(whole);
+    return start_write_back();
+}
+
+bool CopyWriter::start_write_back() {
+    constexpr std::int64_t kWriteBackStep = std::int64_t{2} << 20;
+    if (written_ - written_back_ < kWriteBackStep) return true;
+    if (!host::start_write_back(fd_, written_back_, written_ - written_back_)) {
+        write_failed_ = true;
+        return false;
+    }
+    written_back_ = written_;
     return true;
 }
 

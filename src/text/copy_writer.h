@@ -76,6 +76,9 @@ private:
     bool write_unbroken_slowly(std::string_view text);
     bool write_line_slowly(std::string_view text);
     bool flush_whole_chunks();
+    // After every 2 MiB written, the disk is set to work on them while the copy goes on:
+    // the sync at its end then has little left to wait for.
+    bool start_write_back();
     void make_room(std::size_t more);
 
     int fd_ = -1;
@@ -84,6 +87,8 @@ private:
     std::size_t out_size_ = 0;
     std::size_t out_capacity_ = 0;
     bool write_failed_ = false;
+    std::int64_t written_ = 0;     // bytes handed to the file
+    std::int64_t written_back_ = 0;  // of those, bytes whose write-back has been started
 };
 
 }  // namespace marvolen

@@ -138,6 +138,7 @@ void TextReader::resume_reports() {
 
 bool TextReader::unchanged() const {
     if (fd_ < 0 || !opened_state_) return false;
+    if (mode_ == Mode::update) return host::locked_state(fd_, host_path_, nullptr) == opened_state_;
     return host::file_state(fd_) == opened_state_ && host::path_state(host_path_) == opened_state_;
 }
 
@@ -292,7 +293,10 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
         reports_quiet_ = true;
     }
     if (!host::write_bytes_at(fd_, at, bytes.data(), bytes.size())) return false;
-    opened_state_ = host::file_state(fd_);
+    const std::int64_t written_to = at + static_cast<std::int64_t>(bytes.size());
+    opened_state_ = opened_state_ && written_to <= opened_state_->size
+                        ? host::state_after_own_write(fd_, *opened_state_)
+                        : host::file_state(fd_);
     if (!bytes.empty() && bytes.back() == kCtrlZ && opened_state_ &&
         at + static_cast<std::int64_t>(bytes.size()) == opened_state_->size)
         ends_clean_ = false;

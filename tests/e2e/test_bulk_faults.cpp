@@ -157,4 +157,23 @@ TEST(BulkFaults, WriteFailsWhileCopying) {
     }
 }
 
+// A copy of several MiB has its write-back started while it is being made; when the host
+// reports that start failed, the copy fails there as a failed write does, and the list stays.
+TEST(BulkFaults, StartOfTheWriteBackFailsWhileCopying) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "only the POSIX build starts a write-back";
+    constexpr long kLines = 200000;  // 5.4 MB of copy
+    Case c = two_area_case("several MiB of list, fault sync:1", "sync:1");
+    const std::string list = numbered_list(kLines, false);
+    const std::string counted = numbered_list(kLines, true);
+    c.files["A/FILES.BBS"] = list;
+    e2e::Outcome got = e2e::run_case(c);
+    EXPECT_EQ(got.exit_code, 0);
+    EXPECT_EQ(got.out, output_of("\nC:\\A\\FILES.BBS" + std::string(kRewriteFailed)));
+    EXPECT_TRUE(got.after["A/FILES.BBS"] == list);
+    EXPECT_TRUE(got.after["B/FILES.BBS"] == kListB);
+    const std::string& copy = got.after["A/FILES.BAK"];
+    EXPECT_EQ(copy.size(), std::size_t{2} << 20) << "the copy goes as far as the write-back began";
+    EXPECT_TRUE(counted.compare(0, copy.size(), copy) == 0) << "not the start of the new list";
+}
+
 }  // namespace

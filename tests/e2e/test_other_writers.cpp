@@ -42,12 +42,24 @@ struct Work {
     std::string field;  // of every entry, before the run
     std::string log = board::sent_line(0, 7);
     bool old_list = false;  // last changed an hour ago: old enough to be indexed
+    int lists = 1;          // list 1, when there are two, is untouched by the other program
 };
+
+// A name that only the other program's change gives an entry, downloaded last: an index of the
+// list as it was does not have it.
+const std::string kRenamedEntry = "F00099.ZIP";
+const std::string kRenamedDownload = "12:00 Sent " + board::dos_dir(0) + kRenamedEntry + "\r\n";
 
 // A file the list does not hold: looking for it reads the list whole, and on a list old enough
 // to be indexed the download behind it finds its line through the index.
 const std::string kMissThenHit = "12:00 Sent " + board::dos_dir(0) + "NIETS.ZIP\r\n" +
-                                 board::sent_line(0, 7);
+                                 board::sent_line(0, 7) + kRenamedDownload;
+
+// The same, with the list let go for a download in another list and taken again: the run then
+// knows the list by the host's change reports, and asks for no file times before the write.
+const std::string kMissElsewhereThenHit = "12:00 Sent " + board::dos_dir(0) + "NIETS.ZIP\r\n" +
+                                          board::sent_line(1, 3) + board::sent_line(0, 7) +
+                                          kRenamedDownload;
 
 const Work kWorks[] = {
     {"a first counter inserted", {}, "replace:1", ""},
@@ -55,13 +67,17 @@ const Work kWorks[] = {
     {"a counter raised in place", {}, "write_back:1", "[05] "},
     {"a counter raised in place through the index", {}, "write_back:1", "[05] ", kMissThenHit,
      true},
+    {"a counter raised in place in a list taken again", {}, "write_back:2", "[05] ",
+     kMissElsewhereThenHit, true, 2},
 };
 
 e2e::FileTree board_for(const Work& work) {
-    return {{"marvolen.ctl", board::settings()},
-            {"AREAS.LST", board::area_list(1)},
-            {"LOG.TXT", work.log},
-            {kList, board::list_text(0, kEntries, work.field)}};
+    e2e::FileTree tree{{"marvolen.ctl", board::settings()},
+                       {"AREAS.LST", board::area_list(work.lists)},
+                       {"LOG.TXT", work.log},
+                       {kList, board::list_text(0, kEntries, work.field)}};
+    if (work.lists > 1) tree[board::list_path(1)] = board::list_text(1, kEntries, work.field);
+    return tree;
 }
 
 std::int64_t changed_ns(const fs::path& file) {
@@ -109,6 +125,31 @@ std::string with_edit(std::string list) {
 
 std::string with_header(const std::string& list) { return kHeader + list; }
 
+// Entries 7 and 8 change places: the same bytes, the same size, entry 7's line elsewhere.
+struct SwappedLines {
+    std::size_t at;
+    std::string lines;
+};
+SwappedLines swapped_lines(const std::string& list) {
+    const std::size_t seven = list.find("\n" + board::entry_name(7)) + 1;
+    const std::size_t eight = list.find("\r\n", seven) + 2;
+    const std::size_t after = list.find("\r\n", eight) + 2;
+    return {seven, list.substr(eight, after - eight) + list.substr(seven, eight - seven)};
+}
+
+// Entry 8 takes another name of the same length, in place.
+std::size_t entry_eight(const std::string& list) {
+    return list.find("\n" + board::entry_name(8)) + 1;
+}
+std::string with_entry_renamed(std::string list) {
+    return list.replace(entry_eight(list), kRenamedEntry.size(), kRenamedEntry);
+}
+
+std::string with_lines_swapped(std::string list) {
+    const SwappedLines swap = swapped_lines(list);
+    return list.replace(swap.at, swap.lines.size(), swap.lines);
+}
+
 std::vector<Change> changes() {
     return {
         {"a line appended", [](const std::string& list) { return list + kUpload; },
@@ -121,6 +162,16 @@ std::vector<Change> changes() {
              std::size_t at = list.find("Entry 7 of list 0");
              write_in_place(dir / kList, static_cast<std::int64_t>(at), edited.substr(at, 17),
                             false);
+         }},
+        {"two entry lines swapped in place, the size kept", with_lines_swapped,
+         [](const fs::path& dir, const std::string& list) {
+             const SwappedLines swap = swapped_lines(list);
+             write_in_place(dir / kList, static_cast<std::int64_t>(swap.at), swap.lines, false);
+         }},
+        {"an entry renamed in place, the size kept", with_entry_renamed,
+         [](const fs::path& dir, const std::string& list) {
+             write_in_place(dir / kList, static_cast<std::int64_t>(entry_eight(list)),
+                            kRenamedEntry, false);
          }},
         {"rewritten in place with a header line", with_header,
          [](const fs::path& dir, const std::string& list) {

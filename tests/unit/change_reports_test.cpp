@@ -87,5 +87,44 @@ TEST_F(ChangeReportsTest, NamesCountMovesOnlyWhenANameChanges) {
     EXPECT_EQ(names_now(), renamed);
 }
 
+// The count of one name moves when a file written under it is closed, or the name goes to
+// another file; not for the writes themselves (a same-size change made through a descriptor
+// kept open is what it cannot show), nor for what happens to other names there.
+TEST_F(ChangeReportsTest, FileCountMovesWhenAWriterClosesOrTheNameChanges) {
+    put("ONE/FILES.BBS", "ONE.ZIP  een\r\n");
+    const std::string directory = root().string() + "/ONE";
+    const std::string list = directory + "/FILES.BBS";
+    if (!host::file_change_count(directory, "FILES.BBS"))
+        GTEST_SKIP() << "no change reports on this host";
+    auto count_now = [&] {
+        host::take_change_reports();
+        return host::file_change_count(directory, "FILES.BBS");
+    };
+    const std::optional<std::uint64_t> first = count_now();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(count_now(), first) << "nothing happened";
+
+    const int writer = ::open(list.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::pwrite(writer, "T", 1, 0), 1);
+    EXPECT_EQ(count_now(), first) << "a writer that has not closed the file yet";
+    const int reader = ::open(list.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ::close(reader);
+    EXPECT_EQ(count_now(), first) << "a reader's close";
+    ::close(writer);
+    const std::optional<std::uint64_t> closed = count_now();
+    EXPECT_NE(closed, first) << "the writer closed the file";
+
+    put("ONE/FILES.BAK", "TWO.ZIP  twee\r\n");
+    write_into(directory + "/FILES.BAK");
+    ASSERT_EQ(::unlink((directory + "/FILES.BAK").c_str()), 0);
+    EXPECT_EQ(count_now(), closed) << "another name made, written, closed and removed";
+
+    put("ONE/NEW.TMP", "TWO.ZIP  twee\r\n");
+    ASSERT_EQ(::rename((directory + "/NEW.TMP").c_str(), list.c_str()), 0);
+    EXPECT_NE(count_now(), closed) << "a file renamed over the name";
+}
+
 }  // namespace
 }  // namespace marvolen

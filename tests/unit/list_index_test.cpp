@@ -220,10 +220,9 @@ TEST_F(ListIndexTest, FindsWhatReadingFromTheFirstLineFinds) {
                      std::to_string(list));
 
         build_list_paths(run, list_of('A', list).substr(0, 3) + key);
-        const std::optional<host::FileState> before = host::path_state(file_of('A', list));
-        const bool indexed = before && run.indexes.current(file_of('A', list), *before);
         FindResult result = find_entry(run);
-        through_index += indexed;
+        // Found through the index: its line read as soon as the list was locked.
+        through_index += run.line_vouched;
         Found got;
         if (result == FindResult::found)
             got = {true, run.current_line, run.line_offset, run.line_end};
