@@ -72,8 +72,8 @@ std::optional<CountedEntry> counted_entry(std::string_view text, const CounterFo
 }
 
 BoardRead read_board(TextReader& area_list, std::string_view area_list_name,
-                     const CounterFormat& format,
-                     const Exclusions& exclusions, std::size_t count, TopReport& report,
+                     const CounterFormat& format, const Exclusions& exclusions, std::size_t count,
+                     TopReport& report,
                      const std::function<void(std::string_view, ListTrouble)>& trouble) {
     TopSelection selection(count);
     std::set<std::string> lists_read;

@@ -4,25 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "text/csv_field.h"
 #include "top/report_format.h"
 
 namespace marvolen {
-namespace {
-
-void append_field(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-}  // namespace
 
 std::string csv_table(const TopReport& report, CodePage code_page) {
     std::string out = "rank,downloads,file,area,description";
@@ -36,11 +21,11 @@ std::string csv_table(const TopReport& report, CodePage code_page) {
     for (std::size_t i = 0; i < report.rows.size(); ++i) {
         const RankedEntry& row = report.rows[i];
         out += std::to_string(i + 1) + "," + std::to_string(row.downloads) + ",";
-        append_field(out, to_utf8(shown_bytes(row.name), code_page));
+        append_csv_field(out, to_utf8(shown_bytes(row.name), code_page));
         out += ',';
-        append_field(out, to_utf8(shown_bytes(report.areas[row.area]), code_page));
+        append_csv_field(out, to_utf8(shown_bytes(report.areas[row.area]), code_page));
         out += ',';
-        append_field(out, to_utf8(shown_bytes(row.description), code_page));
+        append_csv_field(out, to_utf8(shown_bytes(row.description), code_page));
         out += period_fields;
         out += "\r\n";
     }
