@@ -1,5 +1,7 @@
 // Windows: a handle with FILE_APPEND_DATA and no FILE_WRITE_DATA writes at the file's end
-// only, in one piece for each WriteFile, whoever else appends.
+// only. Not every implementation of the system makes such a write one step against another
+// process's (Wine takes the end first, then writes), so the runs also take turns for each line
+// on a lock of one byte far behind any data, which no reader's read ever touches.
 #include "host/journal_files.h"
 
 #include <cstdio>
@@ -14,6 +16,25 @@ namespace {
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
+// The one byte the writers of a journal lock to take turns: a byte-range lock on Windows bars
+// the reads and writes of others within its range, so it lies where no data will ever be.
+OVERLAPPED turn_byte() {
+    OVERLAPPED at{};
+    at.Offset = MAXDWORD;
+    at.OffsetHigh = 0x7fffffff;
+    return at;
+}
+
+bool take_turn(HANDLE file) {
+    OVERLAPPED at = turn_byte();
+    return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+}
+
+void end_turn(HANDLE file) {
+    OVERLAPPED at = turn_byte();
+    ::UnlockFileEx(file, 0, 1, 0, &at);
+}
+
 bool write_once(HANDLE file, std::string_view bytes) {
     if (bytes.size() > MAXDWORD) return false;
     DWORD put = 0;
@@ -22,7 +43,6 @@ bool write_once(HANDLE file, std::string_view bytes) {
 }
 
 bool prepare_end(HANDLE file, std::string_view first_line) {
-    if (::GetFileType(file) != FILE_TYPE_DISK) return true;
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(file, &size)) return false;
     if (size.QuadPart == 0) return write_once(file, first_line);
@@ -53,16 +73,21 @@ bool AppendFile::open(const std::string& path, std::string_view first_line) {
         ::CloseHandle(file);
         return false;
     }
-    OVERLAPPED whole{};
-    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return false;
+    if (::GetFileType(file) != FILE_TYPE_DISK) return true;
+    if (!take_turn(file)) return false;
     const bool prepared = prepare_end(file, first_line);
-    ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+    end_turn(file);
     return prepared;
 }
 
 bool AppendFile::append(std::string_view line) {
     if (fault_hits(FaultKind::write)) return false;
-    return write_once(handle_of(fd_), line);
+    HANDLE file = handle_of(fd_);
+    const bool disk = ::GetFileType(file) == FILE_TYPE_DISK;
+    if (disk && !take_turn(file)) return false;
+    const bool written = write_once(file, line);
+    if (disk) end_turn(file);
+    return written;
 }
 
 bool AppendFile::sync_and_close() {
