@@ -27,6 +27,7 @@
 #include "host/directory_listing.h"
 #include "host/dry_run.h"
 #include "host/faults.h"
+#include "host/host_messages.h"
 #include "host/file_state_posix.h"
 #include "host/stop_signal.h"
 
@@ -41,8 +42,7 @@ bool exists(const std::string& path) {
 void note_unmapped_drive(char letter) {
     static std::set<char> noted;
     if (!noted.insert(letter).second) return;
-    std::fprintf(stderr, "%s: schijf %c: is niet gekoppeld (zet MARVOLEN_DRIVE_%c)\n",
-                 program_name().c_str(), letter, letter);
+    say_error(messages::drive_unmapped(program_name(), letter));
 }
 
 
