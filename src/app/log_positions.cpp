@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "filelist/fnv_hash.h"
 #include "host/console.h"
 #include "host/faults.h"
 #include "host/host_files.h"
@@ -21,16 +22,6 @@ constexpr std::string_view kHeader =
 // The fixed part of a line in front of the log's name: volume, file, offset, hash, blanks.
 constexpr std::size_t kVolumeAndFile = 16 + 1 + 16 + 1;
 constexpr std::size_t kOffsetAndHash = 20 + 1 + 16;
-
-constexpr std::uint64_t kHashStart = 14695981039346656037ull;  // FNV-1a, 64 bits
-
-std::uint64_t hash_on(std::uint64_t hash, const char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        hash ^= static_cast<unsigned char>(bytes[i]);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 std::string fixed_part(std::int64_t offset, std::uint64_t hash) {
     char text[64];
@@ -87,12 +78,12 @@ std::string_view dos_directory(std::string_view name) {
 std::optional<std::uint64_t> hash_of_start(TextReader& log, std::int64_t size) {
     constexpr std::size_t kBlock = 64 * 1024;
     auto block = std::make_unique<char[]>(kBlock);
-    std::uint64_t hash = kHashStart;
+    std::uint64_t hash = kFnvStart;
     for (std::int64_t at = 0; at < size;) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - at, kBlock));
         long got = log.read_raw_at(at, block.get(), want);
         if (got <= 0) return std::nullopt;
-        hash = hash_on(hash, block.get(), static_cast<std::size_t>(got));
+        hash = fnv_on(hash, block.get(), static_cast<std::size_t>(got));
         at += got;
     }
     return hash;
@@ -249,7 +240,7 @@ std::size_t LogPositions::record_for(const host::FileState& state, const std::st
     Record fresh;
     fresh.volume = state.volume;
     fresh.file = state.file;
-    fresh.hash = kHashStart;
+    fresh.hash = kFnvStart;
     fresh.name = name;
     records_.push_back(std::move(fresh));
     return records_.size() - 1;
@@ -264,7 +255,7 @@ bool LogPositions::check_record(Record& record, TextReader& log, std::int64_t si
         if (*hash == record.hash) return true;
     }
     record.offset = 0;
-    record.hash = kHashStart;
+    record.hash = kFnvStart;
     return true;
 }
 
@@ -362,7 +353,7 @@ bool LogPositions::counted_up_to(std::int64_t offset) {
     // Only the bytes before the offset go into the hash; those behind it wait for their count.
     const auto counted = std::min(static_cast<std::size_t>(offset - hashed_to_),
                                   pending_.size() - pending_at_);
-    hash_ = hash_on(hash_, pending_.data() + pending_at_, counted);
+    hash_ = fnv_on(hash_, pending_.data() + pending_at_, counted);
     pending_at_ += counted;
     hashed_to_ = offset;
     Record& record = records_[current_];

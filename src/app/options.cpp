@@ -65,33 +65,34 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
         }
         // The one option with a value: "--journal FILE" or "--journal=FILE".
         if (argument == "--journal" || argument.starts_with("--journal=")) {
-            constexpr std::string_view kNoFile = "optie --journal vraagt een bestand";
+            const std::string no_file(messages::kJournalWithoutFile);
             std::string value = argument.size() > 9 ? argument.substr(10) : "";
             if (argument.size() == 9) {
-                if (i + 1 == arguments.size()) return usage_error(std::string(kNoFile));
+                if (i + 1 == arguments.size()) return usage_error(no_file);
                 value = arguments[++i];
             }
-            if (value.empty()) return usage_error(std::string(kNoFile));
+            if (value.empty()) return usage_error(no_file);
             options.journal = value;
             continue;
         }
         if (argument.starts_with("--") || argument == "-?") {
-            if (!set_option(argument, options)) return usage_error("onbekende optie " + argument);
+            if (!set_option(argument, options))
+                return usage_error(messages::unknown_option(argument));
             continue;
         }
         for (char letter : std::string_view(argument).substr(1)) {
             const std::string short_option = {'-', letter};
             if (!set_option(short_option, options))
-                return usage_error("onbekende optie " + short_option);
+                return usage_error(messages::unknown_option(short_option));
         }
     }
     if (options.once && options.mode != RunMode::log && !options.help && !options.version)
-        return usage_error("--once hoort bij het tellen uit de logs, niet bij all of strip");
+        return usage_error(std::string(messages::kOnceNotWithBulk));
     if (options.from && options.mode == RunMode::log && !options.help && !options.version)
         return usage_error(std::string(messages::kFromNotWithLogMode));
     if (!options.journal.empty() && options.mode != RunMode::log && !options.help &&
         !options.version)
-        return usage_error("--journal hoort bij het tellen uit de logs, niet bij all of strip");
+        return usage_error(std::string(messages::kJournalNotWithBulk));
     return parsed;
 }
 

@@ -142,7 +142,7 @@ TopExit print(std::string_view text) {
 TopExit run(int argc, char** argv) {
     host::prepare_console();
     // The whole command line is checked before anything is read.
-    ParsedOptions parsed = parse_top_options(argc, argv);
+    TopParsedOptions parsed = parse_top_options(argc, argv);
     if (!parsed.complaint.empty()) {
         tell(parsed.complaint);
         tell(top_messages::kHelpHint);

@@ -1,11 +1,10 @@
 #include "filelist/entry_line.h"
 
+#include "host/ascii_case.h"
 #include "text/byte_scan.h"
 
 namespace marvolen {
 namespace {
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool is_gap(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -21,10 +20,7 @@ std::optional<std::string_view> entry_name(std::string_view text) {
 std::string_view name_key(std::string_view key) { return key.substr(0, name_length(key)); }
 
 bool names_match(std::string_view name, std::string_view key) {
-    if (name.size() != key.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (fold(name[i]) != fold(key[i])) return false;
-    return true;
+    return host::equals_ignoring_case(name, key);
 }
 
 bool padded_to_column(std::string_view text, std::size_t name_length) {

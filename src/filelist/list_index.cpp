@@ -3,22 +3,19 @@
 #include <cstdint>
 #include <limits>
 
+#include "filelist/fnv_hash.h"
+#include "host/ascii_case.h"
 #include "host/change_reports.h"
 #include "host/file_clock.h"
 
 namespace marvolen {
 namespace {
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // FNV-1a over the name as the lookup compares it, mixed at the end so that its low bits, which
 // pick the slot, depend on every byte. Never 0, which marks an empty slot.
 std::uint64_t name_hash(std::string_view name) {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>(fold(c));
-        hash *= 0x100000001b3u;
-    }
+    std::uint64_t hash = kFnvStart;
+    for (char c : name) hash = fnv_on(hash, static_cast<unsigned char>(host::ascii_upper(c)));
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdu;
     hash ^= hash >> 33;

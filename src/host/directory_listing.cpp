@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "host/ascii_case.h"
 #include "host/file_clock.h"
+#include "host/file_state_posix.h"
 #include "host/host_files.h"
 
 namespace marvolen::host {
@@ -26,20 +28,10 @@ constexpr std::size_t kBudget = std::size_t{8} << 20;
 std::unordered_map<std::string, Listing> g_listings;
 std::size_t g_bytes = 0;
 
-std::string upper(std::string_view name) {
-    std::string spelling(name);
-    for (char& c : spelling)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return spelling;
-}
-
 std::optional<FileState> directory_state(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileState{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                     static_cast<std::int64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                         st.st_mtim.tv_nsec};
+    return state_of(st);
 }
 
 bool read_listing(const std::string& path, Listing& listing) {
@@ -47,7 +39,7 @@ bool read_listing(const std::string& path, Listing& listing) {
     if (dir == nullptr) return false;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
-        auto [at, fresh] = listing.first_of.try_emplace(upper(name), name);
+        auto [at, fresh] = listing.first_of.try_emplace(ascii_upper(name), name);
         if (fresh) listing.bytes += 2 * name.size() + 64;
         else if (name < at->second) at->second = name;
     }
@@ -56,7 +48,7 @@ bool read_listing(const std::string& path, Listing& listing) {
 }
 
 std::optional<std::string> name_in(const Listing& listing, std::string_view part) {
-    auto at = listing.first_of.find(upper(part));
+    auto at = listing.first_of.find(ascii_upper(part));
     if (at == listing.first_of.end()) return std::nullopt;
     return at->second;
 }

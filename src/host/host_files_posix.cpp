@@ -20,18 +20,19 @@
 #include <utility>
 #include <vector>
 
+#include "host/ascii_case.h"
 #include "host/change_reports.h"
 #include "host/console.h"
 #include "host/contained_path.h"
 #include "host/directory_listing.h"
 #include "host/dry_run.h"
 #include "host/faults.h"
+#include "host/host_messages.h"
+#include "host/file_state_posix.h"
 #include "host/stop_signal.h"
 
 namespace marvolen::host {
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -41,8 +42,7 @@ bool exists(const std::string& path) {
 void note_unmapped_drive(char letter) {
     static std::set<char> noted;
     if (!noted.insert(letter).second) return;
-    std::fprintf(stderr, "%s: schijf %c: is niet gekoppeld (zet MARVOLEN_DRIVE_%c)\n",
-                 program_name().c_str(), letter, letter);
+    say_error(messages::drive_unmapped(program_name(), letter));
 }
 
 
@@ -55,7 +55,7 @@ std::optional<std::pair<std::string, std::string>> map_drive(std::string_view do
     if (dos_path.size() < 2 || dos_path[1] != ':' || !is_drive_letter(dos_path[0]))
         return std::pair{std::string(), contained_path(dos_path, '/')};
 
-    char letter = upper(dos_path[0]);
+    char letter = ascii_upper(dos_path[0]);
     std::string variable = std::string("MARVOLEN_DRIVE_") + letter;
     // An empty mapping would put the drive at the host's root: it counts as none.
     const char* root = std::getenv(variable.c_str());
@@ -357,8 +357,6 @@ static LockResult lock_file(int fd, int seconds, int kind = LOCK_EX) {
     }
 }
 
-static FileState state_of(const struct stat& st);
-
 namespace {
 
 // Lists the run let go of stay open, unlocked, for the next download counted in them: opening
@@ -590,12 +588,6 @@ bool path_in_state(const std::string& host_path, const FileState& state) {
 }
 
 bool lock_new_file(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
-
-static FileState state_of(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
 
 std::optional<FileState> file_state(int fd) {
     struct stat st;

@@ -1,21 +1,22 @@
 #include "logscan/scan_report.h"
 
 #include "host/console.h"
+#include "text/messages.h"
 
 namespace marvolen {
 
 std::string_view miss_reason(Miss why) {
     switch (why) {
-    case Miss::no_list: return "geen lijst";
-    case Miss::drive_unmapped: return "schijf niet gekoppeld";
-    case Miss::not_writable: return "lijst niet schrijfbaar";
-    case Miss::locked: return "lijst bezet door een andere run";
-    case Miss::not_in_list: return "niet in de lijst";
-    case Miss::path_too_long: return "pad te lang voor dit systeem";
+    case Miss::no_list: return messages::kMissNoList;
+    case Miss::drive_unmapped: return messages::kMissDriveUnmapped;
+    case Miss::not_writable: return messages::kMissNotWritable;
+    case Miss::locked: return messages::kMissLocked;
+    case Miss::not_in_list: return messages::kMissNotInList;
+    case Miss::path_too_long: return messages::kMissPathTooLong;
     case Miss::failed:
     case Miss::none: break;
     }
-    return "lijst niet bij te werken";
+    return messages::kMissFailed;
 }
 
 void ScanReport::counted(ListCount how) {
@@ -28,22 +29,18 @@ void ScanReport::missed(std::string_view path, Miss why) {
     ++recognised_;
     ++not_counted_;
     if (!verbose_) return;
-    say_error("marvolen: niet geteld: " + std::string(path) + ": " + std::string(miss_reason(why)) +
-              "\n");
+    say_error(messages::not_counted(path, miss_reason(why)));
 }
 
 void ScanReport::missed_everywhere(std::string_view name, std::string_view request_list_name) {
     ++recognised_;
     ++not_counted_;
     if (!verbose_) return;
-    say_error("marvolen: niet geteld: " + std::string(name) + ": in geen map van " +
-              std::string(request_list_name) + "\n");
+    say_error(messages::not_counted_anywhere(name, request_list_name));
 }
 
 std::string ScanReport::summary() const {
-    return "marvolen: herkend " + std::to_string(recognised_) + ", ter plekke geteld " +
-           std::to_string(in_place_) + ", geteld door invoegen " + std::to_string(inserted_) +
-           ", niet geteld " + std::to_string(not_counted_) + "\n";
+    return messages::scan_summary(recognised_, in_place_, inserted_, not_counted_);
 }
 
 }  // namespace marvolen

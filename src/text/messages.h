@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_messages.h"
+
 namespace marvolen::messages {
 
 inline constexpr std::string_view kTitle =
@@ -137,6 +139,28 @@ inline constexpr std::string_view kDryRunUnavailable =
 inline constexpr std::string_view kDryRunCopyFailed =
     "marvolen: proef: de tijdelijke map kan geen kopie meer houden; de proef is gestopt\n";
 
+// On standard error, with --verbose: a download not counted, with the reason, and at the end
+// the summary of the run.
+inline constexpr std::string_view kMissNoList = "geen lijst";
+inline constexpr std::string_view kMissDriveUnmapped = "schijf niet gekoppeld";
+inline constexpr std::string_view kMissNotWritable = "lijst niet schrijfbaar";
+inline constexpr std::string_view kMissLocked = "lijst bezet door een andere run";
+inline constexpr std::string_view kMissNotInList = "niet in de lijst";
+inline constexpr std::string_view kMissPathTooLong = "pad te lang voor dit systeem";
+inline constexpr std::string_view kMissFailed = "lijst niet bij te werken";
+inline std::string not_counted(std::string_view path, std::string_view reason) {
+    return "marvolen: niet geteld: " + std::string(path) + ": " + std::string(reason) + "\n";
+}
+inline std::string not_counted_anywhere(std::string_view name, std::string_view request_list) {
+    return "marvolen: niet geteld: " + std::string(name) + ": in geen map van " +
+           std::string(request_list) + "\n";
+}
+inline std::string scan_summary(long recognised, long in_place, long inserted, long missed) {
+    return "marvolen: herkend " + std::to_string(recognised) + ", ter plekke geteld " +
+           std::to_string(in_place) + ", geteld door invoegen " + std::to_string(inserted) +
+           ", niet geteld " + std::to_string(missed) + "\n";
+}
+
 // On standard error, before anything is read: the command line is wrong.
 inline constexpr std::string_view kTryHelp = "Probeer 'marvolen --help' voor meer informatie.\n";
 
@@ -150,6 +174,16 @@ inline std::string bad_from_style(std::string_view word) {
 inline constexpr std::string_view kFromTwice = "--from mag maar een keer gegeven worden";
 inline constexpr std::string_view kFromNotWithLogMode =
     "--from hoort bij all of strip, niet bij het tellen uit de logs";
+
+// The other usage errors, behind "marvolen: ".
+inline std::string unknown_option(std::string_view option) {
+    return "onbekende optie " + std::string(option);
+}
+inline constexpr std::string_view kOnceNotWithBulk =
+    "--once hoort bij het tellen uit de logs, niet bij all of strip";
+inline constexpr std::string_view kJournalWithoutFile = "optie --journal vraagt een bestand";
+inline constexpr std::string_view kJournalNotWithBulk =
+    "--journal hoort bij het tellen uit de logs, niet bij all of strip";
 
 // On standard error, from `all --from`: a count too large for the configured digits keeps the
 // field it had.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/ascii_case.h"
+
 namespace marvolen {
 
 // Space, tab, line feed, vertical tab, form feed and carriage return; nothing else.
@@ -29,6 +31,6 @@ std::string& trim_right(std::string& text);
 std::string& drop_front(std::string& text, long count);
 
 // Equal ignoring the case of the letters A to Z only.
-bool equals_ignoring_case(std::string_view a, std::string_view b);
+using host::equals_ignoring_case;
 
 }  // namespace marvolen

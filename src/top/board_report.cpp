@@ -5,6 +5,7 @@
 
 #include "bulk/area_walk.h"
 #include "filelist/entry_line.h"
+#include "host/ascii_case.h"
 #include "host/host_files.h"
 
 namespace marvolen {
@@ -20,7 +21,7 @@ std::string list_identity(const TextReader& list) {
         return std::to_string(state->volume) + ":" + std::to_string(state->file);
     std::string identity = "path:" + list.host_path();
     for (char& c : identity) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        c = host::ascii_upper(c);
         if (c == '\\') c = '/';
     }
     return identity;

@@ -1,12 +1,11 @@
 #include "top/exclusions.h"
 
 #include "filelist/entry_line.h"
+#include "host/ascii_case.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
 namespace {
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -21,7 +20,7 @@ bool matches_pattern(std::string_view pattern, std::string_view name) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_name = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || host::ascii_upper(pattern[p]) == host::ascii_upper(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {

@@ -11,19 +11,13 @@
 
 #include "bulk/area_walk.h"
 #include "filelist/entry_line.h"
+#include "host/ascii_case.h"
 #include "host/host_files.h"
 
 namespace marvolen {
 namespace {
 
 constexpr std::size_t kNoArea = static_cast<std::size_t>(-1);
-
-std::string upper(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return folded;
-}
 
 // The name of a DOS path: what follows its last separator or drive.
 std::string_view name_of(std::string_view dos_path) {
@@ -36,13 +30,13 @@ std::string_view name_of(std::string_view dos_path) {
 std::string list_identity(const TextReader& list) {
     if (auto state = host::file_state(list.descriptor()))
         return std::to_string(state->volume) + ":" + std::to_string(state->file);
-    return "path:" + upper(list.host_path());
+    return "path:" + host::ascii_upper(list.host_path());
 }
 
 std::string identity_of_path(std::string_view dos_path) {
     TextReader list;
     if (list.open(dos_path, TextReader::Mode::read)) return list_identity(list);
-    std::string folded = upper(dos_path);
+    std::string folded = host::ascii_upper(dos_path);
     for (char& c : folded)
         if (c == '/') c = '\\';
     return "gone:" + folded;
@@ -92,7 +86,7 @@ Lists files_of(const JournalTally& tally) {
         ListFiles& files = lists[known->second];
         if (files.dos_path.empty()) files.dos_path = list;
         const std::string_view name = name_of(file);
-        JournalFile& entry = files.files[upper(name)];
+        JournalFile& entry = files.files[host::ascii_upper(name)];
         if (entry.name.empty() || std::string_view(entry.name) > name) entry.name = name;
         entry.downloads += downloads;
     });
@@ -119,7 +113,7 @@ bool read_descriptions(TextReader& list, const CounterFormat& format, std::size_
         if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
         auto name = entry_name(piece);
         if (!name || name->empty()) continue;
-        auto wanted = files.files.find(upper(*name));
+        auto wanted = files.files.find(host::ascii_upper(*name));
         if (wanted == files.files.end() || wanted->second.found) continue;
         JournalFile& file = wanted->second;
         file.found = true;

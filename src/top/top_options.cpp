@@ -108,8 +108,8 @@ class Parser {
 public:
     Parser(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
 
-    ParsedOptions run() {
-        ParsedOptions parsed;
+    TopParsedOptions run() {
+        TopParsedOptions parsed;
         for (at_ = 1; at_ < argc_ && parsed.complaint.empty(); ++at_) {
             std::string_view arg = argv_[at_];
             if (arg == "--") {
@@ -192,8 +192,8 @@ std::string period_complaint(const TopOptions& options) {
 
 }  // namespace
 
-ParsedOptions parse_top_options(int argc, const char* const* argv) {
-    ParsedOptions parsed = Parser(argc, argv).run();
+TopParsedOptions parse_top_options(int argc, const char* const* argv) {
+    TopParsedOptions parsed = Parser(argc, argv).run();
     if (parsed.complaint.empty() && !parsed.options.help && !parsed.options.version)
         parsed.complaint = period_complaint(parsed.options);
     return parsed;

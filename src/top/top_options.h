@@ -32,12 +32,12 @@ struct TopOptions {
     std::size_t days = 0;
 };
 
-struct ParsedOptions {
+struct TopParsedOptions {
     TopOptions options;
     std::string complaint;  // the line for standard error; empty when the line was fine
 };
 
-ParsedOptions parse_top_options(int argc, const char* const* argv);
+TopParsedOptions parse_top_options(int argc, const char* const* argv);
 
 // The period of a ranking from the journals: --since and --until as given, or for --days N the
 // N days up to and including `today` (days since 1970, UTC).
