@@ -13,13 +13,48 @@
 
 namespace marvolen {
 
+namespace {
+
+// Where split_path puts the end of the directory: behind the drive and the last separator.
+std::size_t name_start(std::string_view path) {
+    const std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+    for (std::size_t i = path.size(); i > drive; --i)
+        if (is_separator(path[i - 1])) return i;
+    return drive;
+}
+
+const ListPlace& place_of(ListLookup& lookup, std::string_view directory_part) {
+    if (lookup.last_place != nullptr && lookup.last_directory == directory_part)
+        return *lookup.last_place;
+    auto it = lookup.places.find(directory_part);
+    if (it == lookup.places.end()) {
+        // A log of very many directories only composes some of them again.
+        constexpr std::size_t kMaxPlaces = 1 << 14;
+        if (lookup.places.size() >= kMaxPlaces) lookup.places.clear();
+        PathParts parts = split_path(directory_part);
+        ListPaths paths = list_paths_in(parts.drive, parts.directory);
+        it = lookup.places
+                 .try_emplace(std::string(directory_part),
+                              ListPlace{std::move(paths.list_path), std::move(paths.backup_path)})
+                 .first;
+    }
+    lookup.last_place = &it->second;
+    lookup.last_directory.assign(directory_part);
+    return it->second;
+}
+
+}  // namespace
+
 void build_list_paths(ListLookup& lookup, std::string_view path) {
-    PathParts parts = split_path(path);
+    const std::size_t start = name_start(path);
+    std::string_view name = path.substr(start);
+    std::size_t end = 0;
+    while (end < name.size() && !ends_file_name(name[end])) ++end;
     // Whatever follows the name in a log line (a blank, the line end) is no part of it.
-    lookup.search_key = std::string(name_key(parts.name + parts.extension));
-    ListPaths paths = list_paths_in(parts.drive, parts.directory);
-    lookup.list_path = std::move(paths.list_path);
-    lookup.backup_path = std::move(paths.backup_path);
+    lookup.search_key.assign(name_key(name.substr(0, end)));
+    const ListPlace& place = place_of(lookup, path.substr(0, start));
+    lookup.list_path.assign(place.list_path);
+    lookup.backup_path.assign(place.backup_path);
 }
 
 bool piece_goes_on(std::string_view piece) {

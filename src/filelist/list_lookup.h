@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "filelist/entry_line.h"
 #include "filelist/list_index.h"
@@ -24,6 +26,20 @@ enum class Miss {
     path_too_long,  // longer than the host takes
 };
 
+// The list paths of one directory as a log line spells it (drive and directory, up to the
+// name), so that the downloads of one directory compose them once.
+struct ListPlace {
+    std::string list_path;
+    std::string backup_path;
+};
+struct PlaceHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+using ListPlaces = std::unordered_map<std::string, ListPlace, PlaceHash, std::equal_to<>>;
+
 // What the lookup, the increment and the insertion share for the list being worked on.
 struct ListLookup {
     std::string search_key;   // name and extension as the path split yields them
@@ -40,10 +56,14 @@ struct ListLookup {
     // indexed: nothing about the list needs checking again before the counter goes back.
     bool line_vouched = false;
     ListIndexes indexes;                   // of the lists this run has looked in
+    ListPlaces places;                     // by the directory part of a download's path
+    const ListPlace* last_place = nullptr;  // of the last download, which the next often shares
+    std::string last_directory;             // its directory part
 };
 
 enum class FindResult { found, not_found };
 
+// The key and the list paths of a download's path, split as split_path splits it.
 void build_list_paths(ListLookup& lookup, std::string_view path);
 
 // Whether the key names a file at all: an empty or blank one names none and counts nothing.
