@@ -51,19 +51,31 @@ bool is_drive_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // The path as written, on the host: slashes for backslashes, the drive's directory for its
 // letter, and the rest kept inside it. The first part is the mapped drive with a slash behind
 // it (or nothing: the current directory), the second the rest of the path.
-std::optional<std::pair<std::string, std::string>> map_drive(std::string_view dos_path) {
-    if (dos_path.size() < 2 || dos_path[1] != ':' || !is_drive_letter(dos_path[0]))
-        return std::pair{std::string(), contained_path(dos_path, '/')};
+bool has_drive(std::string_view dos_path) {
+    return dos_path.size() >= 2 && dos_path[1] == ':' && is_drive_letter(dos_path[0]);
+}
 
-    char letter = upper(dos_path[0]);
-    std::string variable = std::string("MARVOLEN_DRIVE_") + letter;
-    // An empty mapping would put the drive at the host's root: it counts as none.
-    const char* root = std::getenv(variable.c_str());
-    if (root == nullptr || *root == '\0') {
-        note_unmapped_drive(letter);
+// The directory a path's drive letter maps to, as set now: empty for a path without a drive,
+// nothing for a drive without a mapping. An empty mapping would put the drive at the host's
+// root: it counts as none.
+std::optional<std::string_view> drive_root(std::string_view dos_path) {
+    if (!has_drive(dos_path)) return std::string_view();
+    char variable[] = "MARVOLEN_DRIVE_?";
+    variable[sizeof variable - 2] = upper(dos_path[0]);
+    const char* root = std::getenv(variable);
+    if (root == nullptr || *root == '\0') return std::nullopt;
+    return std::string_view(root);
+}
+
+std::optional<std::pair<std::string, std::string>> map_drive(std::string_view dos_path) {
+    if (!has_drive(dos_path)) return std::pair{std::string(), contained_path(dos_path, '/')};
+
+    std::optional<std::string_view> root = drive_root(dos_path);
+    if (!root) {
+        note_unmapped_drive(upper(dos_path[0]));
         return std::nullopt;
     }
-    std::string mapped = root;
+    std::string mapped(*root);
     if (mapped.back() != '/') mapped += '/';
     return std::pair{mapped, contained_path(dos_path.substr(2), '/')};
 }
@@ -367,6 +379,10 @@ namespace {
 // the path still names it, as for any file opened anew.
 struct KeptFile {
     std::string path;
+    // The DOS path it was opened by and the mapping of its drive then: while both are the
+    // same, that path leads to `path` as written, with no need to compose it again.
+    std::string dos_path;
+    std::string root;
     std::string directory;  // of the path, and the file's name there
     std::string name;
     int fd = -1;
@@ -394,6 +410,18 @@ KeptFile take_kept(const std::string& path) {
     std::vector<KeptFile>& files = kept_files();
     for (auto it = files.begin(); it != files.end(); ++it) {
         if (it->path != path) continue;
+        KeptFile file = std::move(*it);
+        files.erase(it);
+        return file;
+    }
+    return {};
+}
+
+// The kept file of a DOS path whose drive maps where it did when the file was kept.
+KeptFile take_kept_by_dos_path(std::string_view dos_path, std::string_view root) {
+    std::vector<KeptFile>& files = kept_files();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it->dos_path != dos_path || it->root != root) continue;
         KeptFile file = std::move(*it);
         files.erase(it);
         return file;
@@ -511,13 +539,27 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
     *lock = LockResult::locked;
     if (!create && in_dry_run())
         return open_locked_in_dry_run(dos_path, seconds, host_path, state, lock, ahead);
-    std::string as_written_path;
+    // A list used again is known by the DOS path it was opened by; the path as written is
+    // composed only for the others.
+    std::optional<std::string_view> root;
+    KeptFile file;
     if (!create) {
-        if (auto mapped = map_drive(dos_path)) as_written_path = mapped->first + mapped->second;
+        root = drive_root(dos_path);
+        if (root) file = take_kept_by_dos_path(dos_path, *root);
     }
+    const bool kept_by_dos_path = file.fd >= 0;
+    std::string as_written_path;
+    auto compose = [&] {
+        if (auto mapped = map_drive(dos_path)) as_written_path = mapped->first + mapped->second;
+    };
+    if (!create && !kept_by_dos_path) compose();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        KeptFile file = attempt == 0 && !as_written_path.empty() ? take_kept(as_written_path)
-                                                                 : KeptFile{};
+        if (attempt > 0) {
+            file = KeptFile{};
+            if (kept_by_dos_path && attempt == 1) compose();
+        } else if (!kept_by_dos_path && !as_written_path.empty()) {
+            file = take_kept(as_written_path);
+        }
         const bool used_again = file.fd >= 0;
         if (used_again) {
             g_open_error = OpenError::none;
@@ -543,8 +585,15 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
         if (look == Look::named) {
             if (host_path != nullptr) *host_path = file.path;
             if (state != nullptr) *state = mine;
-            if (!as_written_path.empty() && file.path == as_written_path)
+            // A file kept by its DOS path has the path as written.
+            if ((attempt == 0 && kept_by_dos_path) ||
+                (!as_written_path.empty() && file.path == as_written_path)) {
+                if (root) {
+                    file.dos_path.assign(dos_path);
+                    file.root.assign(*root);
+                }
                 keepable().push_back(std::move(file));
+            }
             return fd;
         }
         ::close(fd);
