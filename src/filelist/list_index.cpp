@@ -200,21 +200,18 @@ void ListIndexes::remember_path(const std::string& dos_path, const std::string& 
     it->second.as_written = host::as_written(dos_path) == host_path;
 }
 
-std::optional<IndexedEntry> ListIndexes::expected_entry(const std::string& dos_path,
-                                                        std::string_view key) const {
+ListIndexes::Expected ListIndexes::expected(const std::string& dos_path,
+                                            std::string_view key) const {
     auto path = host_path_of_.find(dos_path);
-    if (path == host_path_of_.end()) return std::nullopt;
+    if (path == host_path_of_.end()) return {};
     auto it = by_host_path_.find(path->second.path);
-    if (it == by_host_path_.end()) return std::nullopt;
-    return it->second.entries.find(key);
-}
-
-std::optional<host::FileState> ListIndexes::clean_state(const std::string& dos_path) const {
-    auto path = host_path_of_.find(dos_path);
-    if (path == host_path_of_.end()) return std::nullopt;
-    auto it = by_host_path_.find(path->second.path);
-    if (it == by_host_path_.end() || !it->second.ends_clean) return std::nullopt;
-    return it->second.state;
+    if (it == by_host_path_.end()) return {};
+    const ListIndex& index = it->second;
+    Expected expected;
+    expected.entry = index.entries.find(key);
+    expected.table = &index.entries;
+    if (index.ends_clean) expected.clean_state = index.state;
+    return expected;
 }
 
 }  // namespace marvolen

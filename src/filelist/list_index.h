@@ -108,12 +108,14 @@ public:
     void remember_path(const std::string& dos_path, const std::string& host_path);
 
     // Where the entry line of `key` stands by the index of the list that `dos_path` last led
-    // to: what is worth reading as soon as the list is locked, before its state is known.
-    std::optional<IndexedEntry> expected_entry(const std::string& dos_path,
-                                               std::string_view key) const;
-
-    // The state in which the list that `dos_path` led to is known to end in no Ctrl-Z.
-    std::optional<host::FileState> clean_state(const std::string& dos_path) const;
+    // to: what is worth reading as soon as the list is locked, before its state is known. And
+    // the state in which that list is known to end in no Ctrl-Z. One look-up for both.
+    struct Expected {
+        std::optional<IndexedEntry> entry;
+        std::optional<host::FileState> clean_state;
+        const EntryTable* table = nullptr;  // that `entry` was found in
+    };
+    Expected expected(const std::string& dos_path, std::string_view key) const;
 
 private:
     std::size_t bytes_except(const std::string& host_path) const;

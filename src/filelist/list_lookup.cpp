@@ -113,6 +113,10 @@ enum class IndexAnswer { found, not_in_list, unsure };
 // the byte behind it.
 struct EntryAhead {
     std::optional<IndexedEntry> entry;
+    // What the index had for the key before the lock, and which table said so: the same
+    // table, found again under the lock, need not be asked again.
+    std::optional<IndexedEntry> expected;
+    const EntryTable* table = nullptr;
     char bytes[kListCapacity + 2];
     host::ReadAhead read;
 };
@@ -125,7 +129,9 @@ bool worth_reading(const IndexedEntry& entry) {
 // index pass saw it: one read of the line and the byte behind it shows it. The read made ahead
 // under the lock serves when it was of that line; the state taken behind it vouches for it.
 IndexAnswer find_through_index(ListLookup& lookup, const ListIndex& index, EntryAhead& ahead) {
-    std::optional<IndexedEntry> entry = index.entries.find(lookup.search_key);
+    std::optional<IndexedEntry> entry = ahead.table == &index.entries
+                                            ? ahead.expected
+                                            : index.entries.find(lookup.search_key);
     if (!entry) return IndexAnswer::not_in_list;
     if (!worth_reading(*entry)) return IndexAnswer::unsure;
     char* bytes = ahead.bytes;
@@ -227,11 +233,14 @@ FindResult find_entry(ListLookup& lookup) {
         return FindResult::not_found;
     }
     EntryAhead ahead;
-    ahead.entry = indexes.expected_entry(lookup.list_path, lookup.search_key);
+    ListIndexes::Expected expected = indexes.expected(lookup.list_path, lookup.search_key);
+    ahead.entry = expected.entry;
+    ahead.expected = expected.entry;
+    ahead.table = expected.table;
     if (ahead.entry && !worth_reading(*ahead.entry)) ahead.entry.reset();
     if (ahead.entry) ahead.read = {ahead.entry->offset, ahead.bytes, ahead.entry->length + 1, -1};
     host::ReadAhead* read_ahead = ahead.entry ? &ahead.read : nullptr;
-    const std::optional<host::FileState> clean = indexes.clean_state(lookup.list_path);
+    const std::optional<host::FileState>& clean = expected.clean_state;
     const bool held = list.is_open() && lookup.open_list == lookup.list_path;
     if (list.is_open() && !held) let_go_of_list(lookup);
     if (!held || !list.take_state_again(clean, read_ahead)) {
