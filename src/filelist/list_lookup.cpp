@@ -263,8 +263,8 @@ FindResult find_entry(ListLookup& lookup) {
         lookup.miss = Miss::failed;
         return FindResult::not_found;
     }
-    indexes.remember_path(lookup.list_path, list.host_path());
-    if (ListIndex* index = indexes.current(list.host_path(), *list.state())) {
+    indexes.remember_path(lookup.list_path, list.host_path(), expected);
+    if (ListIndex* index = indexes.current(list.host_path(), *list.state(), expected)) {
         switch (find_through_index(lookup, *index, ahead)) {
         case IndexAnswer::found: return FindResult::found;
         case IndexAnswer::not_in_list: return FindResult::not_found;

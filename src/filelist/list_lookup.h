@@ -2,10 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "filelist/entry_line.h"
 #include "filelist/list_index.h"
@@ -32,13 +30,7 @@ struct ListPlace {
     std::string list_path;
     std::string backup_path;
 };
-struct PlaceHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
-using ListPlaces = std::unordered_map<std::string, ListPlace, PlaceHash, std::equal_to<>>;
+using ListPlaces = PathMap<ListPlace>;
 
 // What the lookup, the increment and the insertion share for the list being worked on.
 struct ListLookup {
