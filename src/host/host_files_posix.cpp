@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sys/file.h>
@@ -383,6 +384,7 @@ struct KeptFile {
     // The DOS path it was opened by and the mapping of its drive then: while both are the
     // same, that path leads to `path` as written, with no need to compose it again.
     std::string dos_path;
+    std::size_t dos_path_hash = 0;  // told apart from the others by it first
     std::string root;
     std::string directory;  // of the path, and the file's name there
     std::string name;
@@ -422,11 +424,15 @@ std::unique_ptr<KeptFile> take_kept(const std::string& path) {
 }
 
 // The kept file of a DOS path whose drive maps where it did when the file was kept.
+std::size_t hash_of(std::string_view dos_path) { return std::hash<std::string_view>{}(dos_path); }
+
 std::unique_ptr<KeptFile> take_kept_by_dos_path(std::string_view dos_path,
                                                 std::string_view root) {
     KeptFiles& files = kept_files();
+    const std::size_t hash = hash_of(dos_path);
     for (auto it = files.begin(); it != files.end(); ++it) {
-        if ((*it)->dos_path != dos_path || (*it)->root != root) continue;
+        const KeptFile& kept = **it;
+        if (kept.dos_path_hash != hash || kept.dos_path != dos_path || kept.root != root) continue;
         std::unique_ptr<KeptFile> file = std::move(*it);
         files.erase(it);
         return file;
@@ -596,6 +602,7 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
                 (!as_written_path.empty() && file->path == as_written_path)) {
                 if (root) {
                     file->dos_path.assign(dos_path);
+                    file->dos_path_hash = hash_of(dos_path);
                     file->root.assign(*root);
                 }
                 keepable().push_back(std::move(file));
