@@ -18,9 +18,13 @@ namespace {
 // Where split_path puts the end of the directory: behind the drive and the last separator.
 std::size_t name_start(std::string_view path) {
     const std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-    for (std::size_t i = path.size(); i > drive; --i)
-        if (is_separator(path[i - 1])) return i;
-    return drive;
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos || separator < drive ? drive : separator + 1;
+}
+
+// The name as split_path ends it: at its first blank, tab, CR or line end.
+std::string_view name_part(std::string_view rest) {
+    return rest.substr(0, std::min(rest.find_first_of(" \t\r\n"), rest.size()));
 }
 
 const ListPlace& place_of(ListLookup& lookup, std::string_view directory_part) {
@@ -47,11 +51,8 @@ const ListPlace& place_of(ListLookup& lookup, std::string_view directory_part) {
 
 void build_list_paths(ListLookup& lookup, std::string_view path) {
     const std::size_t start = name_start(path);
-    std::string_view name = path.substr(start);
-    std::size_t end = 0;
-    while (end < name.size() && !ends_file_name(name[end])) ++end;
     // Whatever follows the name in a log line (a blank, the line end) is no part of it.
-    lookup.search_key.assign(name_key(name.substr(0, end)));
+    lookup.search_key.assign(name_key(name_part(path.substr(start))));
     const ListPlace& place = place_of(lookup, path.substr(0, start));
     lookup.list_path.assign(place.list_path);
     lookup.backup_path.assign(place.backup_path);

@@ -600,7 +600,7 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
             // A file kept by its DOS path has the path as written.
             if ((attempt == 0 && kept_by_dos_path) ||
                 (!as_written_path.empty() && file->path == as_written_path)) {
-                if (root) {
+                if (root && !(attempt == 0 && kept_by_dos_path)) {
                     file->dos_path.assign(dos_path);
                     file->dos_path_hash = hash_of(dos_path);
                     file->root.assign(*root);

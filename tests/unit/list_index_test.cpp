@@ -386,7 +386,8 @@ TEST(ListPlaces, TheSameAsTheSplitOfEachPath) {
         "GAME.ZIP", "C:GAME.ZIP", "D:\\OLD.DIR\\README", "\\DIR\\.PROFILE", "/pub/file.tar.gz",
         "C:/FILES\\UP/GAME.ZIP", "FILES\\", "C:", "", "1:GAME.ZIP", "X", "MY GAME.Z P",
         "DOOM.ZIP 1.2 MB", "C:\\FILES\\TOOLS.EXE\r\n", "UP\\DOOM.ZIP 12/05", "C:\\File Areas\\X.ZIP",
-        "C:\\FILES\\UPLOAD\\GAME.ZIP", "C:", "C:\\", "C:A\\B", "a:b", "\\", ":X",
+        "C:\\FILES\\UPLOAD\\GAME.ZIP", "C:", "C:\\", "C:A\\B", "a:b", "\\", ":X", "\\:X", "/:A/B.ZIP",
+        "C:\\UP\\GAME.ZIP\tmore", "C:\\UP\\ \\X",
     };
     ListLookup lookup;
     for (int round = 0; round < 2; ++round) {
