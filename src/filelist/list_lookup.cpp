@@ -18,13 +18,18 @@ namespace {
 // Where split_path puts the end of the directory: behind the drive and the last separator.
 std::size_t name_start(std::string_view path) {
     const std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string_view::npos || separator < drive ? drive : separator + 1;
+    for (std::size_t i = path.size(); i > drive; --i)
+        if (path[i - 1] == '\\' || path[i - 1] == '/') return i;
+    return drive;
 }
 
 // The name as split_path ends it: at its first blank, tab, CR or line end.
 std::string_view name_part(std::string_view rest) {
-    return rest.substr(0, std::min(rest.find_first_of(" \t\r\n"), rest.size()));
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t' && rest[end] != '\r' &&
+           rest[end] != '\n')
+        ++end;
+    return rest.substr(0, end);
 }
 
 const ListPlace& place_of(ListLookup& lookup, std::string_view directory_part) {
