@@ -197,21 +197,38 @@ void ListIndexes::remember_path(const std::string& dos_path, const std::string& 
     it->second.as_written = host::as_written(dos_path) == host_path;
 }
 
-std::optional<IndexedEntry> ListIndexes::expected_entry(const std::string& dos_path,
-                                                        std::string_view key) const {
+ListIndexes::Expected ListIndexes::expected(const std::string& dos_path, std::string_view key) {
+    Expected expected;
     auto path = host_path_of_.find(dos_path);
-    if (path == host_path_of_.end()) return std::nullopt;
+    if (path == host_path_of_.end()) return expected;
+    expected.host_path = &path->second.path;
     auto it = by_host_path_.find(path->second.path);
-    if (it == by_host_path_.end()) return std::nullopt;
-    return it->second.entries.find(key);
+    if (it == by_host_path_.end()) return expected;
+    ListIndex& index = it->second;
+    expected.index = &index;
+    expected.entry = index.entries.find(key);
+    expected.table = &index.entries;
+    if (index.ends_clean) expected.clean_state = index.state;
+    return expected;
 }
 
-std::optional<host::FileState> ListIndexes::clean_state(const std::string& dos_path) const {
-    auto path = host_path_of_.find(dos_path);
-    if (path == host_path_of_.end()) return std::nullopt;
-    auto it = by_host_path_.find(path->second.path);
-    if (it == by_host_path_.end() || !it->second.ends_clean) return std::nullopt;
-    return it->second.state;
+void ListIndexes::remember_path(const std::string& dos_path, const std::string& host_path,
+                                Expected& known) {
+    if (known.host_path != nullptr && *known.host_path == host_path) return;
+    // The DOS path leads elsewhere now: what was found before is of another list.
+    known.host_path = nullptr;
+    known.index = nullptr;
+    remember_path(dos_path, host_path);
+}
+
+ListIndex* ListIndexes::current(const std::string& host_path, const host::FileState& state,
+                                const Expected& known) {
+    if (known.host_path == nullptr || *known.host_path != host_path)
+        return current(host_path, state);
+    if (known.index == nullptr) return nullptr;
+    if (known.index->state == state) return known.index;
+    by_host_path_.erase(host_path);
+    return nullptr;
 }
 
 }  // namespace marvolen

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,18 @@
 #include "host/host_files.h"
 
 namespace marvolen {
+
+// Paths as keys: found by a hash of the whole path, also when the map holds only a few (the
+// standard hash of a string makes a small map compare the key with each of its paths), and
+// by a view as well.
+struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const noexcept {
+        return std::hash<std::string_view>{}(path);
+    }
+};
+template <class Value>
+using PathMap = std::unordered_map<std::string, Value, PathHash, std::equal_to<>>;
 
 // Where the entry line of a name stands: its first piece, as the lookup reads it.
 struct IndexedEntry {
@@ -108,12 +121,24 @@ public:
     void remember_path(const std::string& dos_path, const std::string& host_path);
 
     // Where the entry line of `key` stands by the index of the list that `dos_path` last led
-    // to: what is worth reading as soon as the list is locked, before its state is known.
-    std::optional<IndexedEntry> expected_entry(const std::string& dos_path,
-                                               std::string_view key) const;
-
-    // The state in which the list that `dos_path` led to is known to end in no Ctrl-Z.
-    std::optional<host::FileState> clean_state(const std::string& dos_path) const;
+    // to: what is worth reading as soon as the list is locked, before its state is known. And
+    // the state in which that list is known to end in no Ctrl-Z. One look-up for both.
+    struct Expected {
+        std::optional<IndexedEntry> entry;
+        std::optional<host::FileState> clean_state;
+        const EntryTable* table = nullptr;  // that `entry` was found in
+        // The host path the DOS path led to, and the index of the list there, as found then:
+        // while nothing else is asked of the indexes, the list opened at that host path needs
+        // no second look-up of its index.
+        const std::string* host_path = nullptr;
+        ListIndex* index = nullptr;
+    };
+    Expected expected(const std::string& dos_path, std::string_view key);
+    // remember_path and current, for the list opened just after `expected` was asked.
+    void remember_path(const std::string& dos_path, const std::string& host_path,
+                       Expected& known);
+    ListIndex* current(const std::string& host_path, const host::FileState& state,
+                       const Expected& known);
 
 private:
     std::size_t bytes_except(const std::string& host_path) const;
@@ -122,20 +147,20 @@ private:
                               bool reports_taken);
 
     std::size_t budget_;
-    std::unordered_map<std::string, ListIndex> by_host_path_;
+    PathMap<ListIndex> by_host_path_;
     struct HostPath {
         std::string path;
         bool as_written = false;  // every part exists as written: no other file can take over
     };
-    std::unordered_map<std::string, HostPath> host_path_of_;  // by DOS path
-    std::unordered_set<std::string> too_large_;
-    std::unordered_map<std::string, host::FileState> written_;  // by the run, unindexed
+    PathMap<HostPath> host_path_of_;  // by DOS path
+    std::unordered_set<std::string, PathHash, std::equal_to<>> too_large_;
+    PathMap<host::FileState> written_;  // by the run, unindexed
     struct MissingList {
         std::string directory;
         host::FileState state;
         std::optional<std::uint64_t> seen_at;  // change count when last seen in that state
     };
-    std::unordered_map<std::string, MissingList> missing_;  // by DOS path
+    PathMap<MissingList> missing_;  // by DOS path
 };
 
 }  // namespace marvolen

@@ -13,13 +13,54 @@
 
 namespace marvolen {
 
+namespace {
+
+// Where split_path puts the end of the directory: behind the drive and the last separator.
+std::size_t name_start(std::string_view path) {
+    const std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+    for (std::size_t i = path.size(); i > drive; --i)
+        if (path[i - 1] == '\\' || path[i - 1] == '/') return i;
+    return drive;
+}
+
+// The name as split_path ends it: at its first blank, tab, CR or line end.
+std::string_view name_part(std::string_view rest) {
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t' && rest[end] != '\r' &&
+           rest[end] != '\n')
+        ++end;
+    return rest.substr(0, end);
+}
+
+const ListPlace& place_of(ListLookup& lookup, std::string_view directory_part) {
+    if (lookup.last_place != nullptr && lookup.last_directory == directory_part)
+        return *lookup.last_place;
+    auto it = lookup.places.find(directory_part);
+    if (it == lookup.places.end()) {
+        // A log of very many directories only composes some of them again.
+        constexpr std::size_t kMaxPlaces = 1 << 14;
+        if (lookup.places.size() >= kMaxPlaces) lookup.places.clear();
+        PathParts parts = split_path(directory_part);
+        ListPaths paths = list_paths_in(parts.drive, parts.directory);
+        it = lookup.places
+                 .try_emplace(std::string(directory_part),
+                              ListPlace{std::move(paths.list_path), std::move(paths.backup_path)})
+                 .first;
+    }
+    lookup.last_place = &it->second;
+    lookup.last_directory.assign(directory_part);
+    return it->second;
+}
+
+}  // namespace
+
 void build_list_paths(ListLookup& lookup, std::string_view path) {
-    PathParts parts = split_path(path);
+    const std::size_t start = name_start(path);
     // Whatever follows the name in a log line (a blank, the line end) is no part of it.
-    lookup.search_key = std::string(name_key(parts.name + parts.extension));
-    ListPaths paths = list_paths_in(parts.drive, parts.directory);
-    lookup.list_path = std::move(paths.list_path);
-    lookup.backup_path = std::move(paths.backup_path);
+    lookup.search_key.assign(name_key(name_part(path.substr(start))));
+    const ListPlace& place = place_of(lookup, path.substr(0, start));
+    lookup.list_path.assign(place.list_path);
+    lookup.backup_path.assign(place.backup_path);
 }
 
 bool piece_goes_on(std::string_view piece) {
@@ -78,6 +119,10 @@ enum class IndexAnswer { found, not_in_list, unsure };
 // the byte behind it.
 struct EntryAhead {
     std::optional<IndexedEntry> entry;
+    // What the index had for the key before the lock, and which table said so: the same
+    // table, found again under the lock, need not be asked again.
+    std::optional<IndexedEntry> expected;
+    const EntryTable* table = nullptr;
     char bytes[kListCapacity + 2];
     host::ReadAhead read;
 };
@@ -90,7 +135,9 @@ bool worth_reading(const IndexedEntry& entry) {
 // index pass saw it: one read of the line and the byte behind it shows it. The read made ahead
 // under the lock serves when it was of that line; the state taken behind it vouches for it.
 IndexAnswer find_through_index(ListLookup& lookup, const ListIndex& index, EntryAhead& ahead) {
-    std::optional<IndexedEntry> entry = index.entries.find(lookup.search_key);
+    std::optional<IndexedEntry> entry = ahead.table == &index.entries
+                                            ? ahead.expected
+                                            : index.entries.find(lookup.search_key);
     if (!entry) return IndexAnswer::not_in_list;
     if (!worth_reading(*entry)) return IndexAnswer::unsure;
     char* bytes = ahead.bytes;
@@ -192,11 +239,14 @@ FindResult find_entry(ListLookup& lookup) {
         return FindResult::not_found;
     }
     EntryAhead ahead;
-    ahead.entry = indexes.expected_entry(lookup.list_path, lookup.search_key);
+    ListIndexes::Expected expected = indexes.expected(lookup.list_path, lookup.search_key);
+    ahead.entry = expected.entry;
+    ahead.expected = expected.entry;
+    ahead.table = expected.table;
     if (ahead.entry && !worth_reading(*ahead.entry)) ahead.entry.reset();
     if (ahead.entry) ahead.read = {ahead.entry->offset, ahead.bytes, ahead.entry->length + 1, -1};
     host::ReadAhead* read_ahead = ahead.entry ? &ahead.read : nullptr;
-    const std::optional<host::FileState> clean = indexes.clean_state(lookup.list_path);
+    const std::optional<host::FileState>& clean = expected.clean_state;
     const bool held = list.is_open() && lookup.open_list == lookup.list_path;
     if (list.is_open() && !held) let_go_of_list(lookup);
     if (!held || !list.take_state_again(clean, read_ahead)) {
@@ -219,8 +269,8 @@ FindResult find_entry(ListLookup& lookup) {
         lookup.miss = Miss::failed;
         return FindResult::not_found;
     }
-    indexes.remember_path(lookup.list_path, list.host_path());
-    if (ListIndex* index = indexes.current(list.host_path(), *list.state())) {
+    indexes.remember_path(lookup.list_path, list.host_path(), expected);
+    if (ListIndex* index = indexes.current(list.host_path(), *list.state(), expected)) {
         switch (find_through_index(lookup, *index, ahead)) {
         case IndexAnswer::found: return FindResult::found;
         case IndexAnswer::not_in_list: return FindResult::not_found;

@@ -24,6 +24,14 @@ enum class Miss {
     path_too_long,  // longer than the host takes
 };
 
+// The list paths of one directory as a log line spells it (drive and directory, up to the
+// name), so that the downloads of one directory compose them once.
+struct ListPlace {
+    std::string list_path;
+    std::string backup_path;
+};
+using ListPlaces = PathMap<ListPlace>;
+
 // What the lookup, the increment and the insertion share for the list being worked on.
 struct ListLookup {
     std::string search_key;   // name and extension as the path split yields them
@@ -40,10 +48,14 @@ struct ListLookup {
     // indexed: nothing about the list needs checking again before the counter goes back.
     bool line_vouched = false;
     ListIndexes indexes;                   // of the lists this run has looked in
+    ListPlaces places;                     // by the directory part of a download's path
+    const ListPlace* last_place = nullptr;  // of the last download, which the next often shares
+    std::string last_directory;             // its directory part
 };
 
 enum class FindResult { found, not_found };
 
+// The key and the list paths of a download's path, split as split_path splits it.
 void build_list_paths(ListLookup& lookup, std::string_view path);
 
 // Whether the key names a file at all: an empty or blank one names none and counts nothing.

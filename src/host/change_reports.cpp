@@ -81,7 +81,14 @@ struct Reports {
     std::uint64_t last_report = 0;
     std::uint64_t last_above = 0;  // of a change that may make a watched path lead elsewhere
     std::unordered_map<int, Watch> watches;
-    std::unordered_map<std::string, PathWatch> by_path;
+    // By a hash of the whole path: the standard one would make a map of a few directories
+    // compare a path with each of them.
+    struct PathHash {
+        std::size_t operator()(const std::string& path) const noexcept {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+    std::unordered_map<std::string, PathWatch, PathHash> by_path;
 };
 
 Reports& reports() {

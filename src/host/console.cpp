@@ -9,13 +9,15 @@ namespace {
 
 bool g_output_lost = false;
 
-// What waits while output is held: the texts in order, each for standard output or error.
+// What waits while output is held: the texts in order, each for standard output or error, one
+// after the other in one string that keeps its room from one download to the next.
 struct HeldText {
     bool error;
-    std::string text;
+    std::size_t end;  // where it ends in g_held_text
 };
 bool g_holding = false;
 std::vector<HeldText> g_held;
+std::string g_held_text;
 std::size_t g_held_bytes = 0;
 
 std::string& name_of_program() {
@@ -37,8 +39,9 @@ const std::string& program_name() { return name_of_program(); }
 namespace {
 
 void hold(bool error, std::string_view text) {
-    g_held.push_back({error, std::string(text)});
+    g_held_text.append(text);
     g_held_bytes += text.size();
+    g_held.push_back({error, g_held_text.size()});
 }
 
 void write_output(std::string_view text) {
@@ -75,11 +78,16 @@ void hold_output() { g_holding = true; }
 
 void release_output() {
     g_holding = false;
+    const std::string_view all = g_held_text;
+    std::size_t begin = 0;
     for (const HeldText& held : g_held) {
-        if (held.error) write_error(held.text);
-        else write_output(held.text);
+        const std::string_view text = all.substr(begin, held.end - begin);
+        begin = held.end;
+        if (held.error) write_error(text);
+        else write_output(text);
     }
     g_held.clear();
+    g_held_text.clear();
     g_held_bytes = 0;
 }
 

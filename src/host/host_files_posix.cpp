@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <set>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -45,25 +47,36 @@ void note_unmapped_drive(char letter) {
     say_error(messages::drive_unmapped(program_name(), letter));
 }
 
-
 bool is_drive_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The path as written, on the host: slashes for backslashes, the drive's directory for its
 // letter, and the rest kept inside it. The first part is the mapped drive with a slash behind
 // it (or nothing: the current directory), the second the rest of the path.
-std::optional<std::pair<std::string, std::string>> map_drive(std::string_view dos_path) {
-    if (dos_path.size() < 2 || dos_path[1] != ':' || !is_drive_letter(dos_path[0]))
-        return std::pair{std::string(), contained_path(dos_path, '/')};
+bool has_drive(std::string_view dos_path) {
+    return dos_path.size() >= 2 && dos_path[1] == ':' && is_drive_letter(dos_path[0]);
+}
 
-    char letter = ascii_upper(dos_path[0]);
-    std::string variable = std::string("MARVOLEN_DRIVE_") + letter;
-    // An empty mapping would put the drive at the host's root: it counts as none.
-    const char* root = std::getenv(variable.c_str());
-    if (root == nullptr || *root == '\0') {
-        note_unmapped_drive(letter);
+// The directory a path's drive letter maps to, as set now: empty for a path without a drive,
+// nothing for a drive without a mapping. An empty mapping would put the drive at the host's
+// root: it counts as none.
+std::optional<std::string_view> drive_root(std::string_view dos_path) {
+    if (!has_drive(dos_path)) return std::string_view();
+    char variable[] = "MARVOLEN_DRIVE_?";
+    variable[sizeof variable - 2] = ascii_upper(dos_path[0]);
+    const char* root = std::getenv(variable);
+    if (root == nullptr || *root == '\0') return std::nullopt;
+    return std::string_view(root);
+}
+
+std::optional<std::pair<std::string, std::string>> map_drive(std::string_view dos_path) {
+    if (!has_drive(dos_path)) return std::pair{std::string(), contained_path(dos_path, '/')};
+
+    std::optional<std::string_view> root = drive_root(dos_path);
+    if (!root) {
+        note_unmapped_drive(ascii_upper(dos_path[0]));
         return std::nullopt;
     }
-    std::string mapped = root;
+    std::string mapped(*root);
     if (mapped.back() != '/') mapped += '/';
     return std::pair{mapped, contained_path(dos_path.substr(2), '/')};
 }
@@ -365,6 +378,11 @@ namespace {
 // the path still names it, as for any file opened anew.
 struct KeptFile {
     std::string path;
+    // The DOS path it was opened by and the mapping of its drive then: while both are the
+    // same, that path leads to `path` as written, with no need to compose it again.
+    std::string dos_path;
+    std::size_t dos_path_hash = 0;  // told apart from the others by it first
+    std::string root;
     std::string directory;  // of the path, and the file's name there
     std::string name;
     int fd = -1;
@@ -377,38 +395,58 @@ struct KeptFile {
 };
 constexpr std::size_t kKeptFiles = 32;
 
-std::vector<KeptFile>& kept_files() {
-    static std::vector<KeptFile> files;
+// Held by pointer: a file taken up again moves between these lists at every download.
+using KeptFiles = std::vector<std::unique_ptr<KeptFile>>;
+
+KeptFiles& kept_files() {
+    static KeptFiles files;
     return files;
 }
 
 // The locked descriptors that may be kept once let go: one at a time, as the run locks.
-std::vector<KeptFile>& keepable() {
-    static std::vector<KeptFile> files;
+KeptFiles& keepable() {
+    static KeptFiles files;
     return files;
 }
 
-KeptFile take_kept(const std::string& path) {
-    std::vector<KeptFile>& files = kept_files();
+std::unique_ptr<KeptFile> take_kept(const std::string& path) {
+    KeptFiles& files = kept_files();
     for (auto it = files.begin(); it != files.end(); ++it) {
-        if (it->path != path) continue;
-        KeptFile file = std::move(*it);
+        if ((*it)->path != path) continue;
+        std::unique_ptr<KeptFile> file = std::move(*it);
         files.erase(it);
         return file;
     }
-    return {};
+    return nullptr;
+}
+
+// The kept file of a DOS path whose drive maps where it did when the file was kept.
+std::size_t hash_of(std::string_view dos_path) { return std::hash<std::string_view>{}(dos_path); }
+
+std::unique_ptr<KeptFile> take_kept_by_dos_path(std::string_view dos_path,
+                                                std::string_view root) {
+    KeptFiles& files = kept_files();
+    const std::size_t hash = hash_of(dos_path);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const KeptFile& kept = **it;
+        if (kept.dos_path_hash != hash || kept.dos_path != dos_path || kept.root != root) continue;
+        std::unique_ptr<KeptFile> file = std::move(*it);
+        files.erase(it);
+        return file;
+    }
+    return nullptr;
 }
 
 KeptFile* keepable_of(int fd) {
-    std::vector<KeptFile>& files = keepable();
+    KeptFiles& files = keepable();
     auto it = std::find_if(files.begin(), files.end(),
-                           [fd](const KeptFile& file) { return file.fd == fd; });
-    return it == files.end() ? nullptr : &*it;
+                           [fd](const std::unique_ptr<KeptFile>& file) { return file->fd == fd; });
+    return it == files.end() ? nullptr : it->get();
 }
 
 void forget_keepable(int fd) {
-    std::vector<KeptFile>& files = keepable();
-    std::erase_if(files, [fd](const KeptFile& file) { return file.fd == fd; });
+    std::erase_if(keepable(),
+                  [fd](const std::unique_ptr<KeptFile>& file) { return file->fd == fd; });
 }
 
 // Whether the file is still in `known`, by what needs no time: its volume, file and size.
@@ -509,21 +547,36 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
     *lock = LockResult::locked;
     if (!create && in_dry_run())
         return open_locked_in_dry_run(dos_path, seconds, host_path, state, lock, ahead);
-    std::string as_written_path;
+    // A list used again is known by the DOS path it was opened by; the path as written is
+    // composed only for the others.
+    std::optional<std::string_view> root;
+    std::unique_ptr<KeptFile> file;
     if (!create) {
-        if (auto mapped = map_drive(dos_path)) as_written_path = mapped->first + mapped->second;
+        root = drive_root(dos_path);
+        if (root) file = take_kept_by_dos_path(dos_path, *root);
     }
+    const bool kept_by_dos_path = file != nullptr;
+    std::string as_written_path;
+    auto compose = [&] {
+        if (auto mapped = map_drive(dos_path)) as_written_path = mapped->first + mapped->second;
+    };
+    if (!create && !kept_by_dos_path) compose();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        KeptFile file = attempt == 0 && !as_written_path.empty() ? take_kept(as_written_path)
-                                                                 : KeptFile{};
-        const bool used_again = file.fd >= 0;
+        if (attempt > 0) {
+            file.reset();
+            if (kept_by_dos_path && attempt == 1) compose();
+        } else if (!kept_by_dos_path && !as_written_path.empty()) {
+            file = take_kept(as_written_path);
+        }
+        const bool used_again = file != nullptr;
         if (used_again) {
             g_open_error = OpenError::none;
         } else {
-            file.fd = create ? open_or_create(dos_path, &file.path)
-                             : open_listed(dos_path, OpenMode::update, &file.path, nullptr, false);
+            file = std::make_unique<KeptFile>();
+            file->fd = create ? open_or_create(dos_path, &file->path)
+                              : open_listed(dos_path, OpenMode::update, &file->path, nullptr, false);
         }
-        const int fd = file.fd;
+        const int fd = file->fd;
         if (fd < 0) return -1;
         *lock = lock_file(fd, seconds);
         if (*lock != LockResult::locked) {
@@ -532,17 +585,25 @@ int open_locked(std::string_view dos_path, bool create, int seconds, std::string
         }
         if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
         FileState mine;
-        const Look look = look_at_locked(file, used_again, mine);
+        const Look look = look_at_locked(*file, used_again, mine);
         if (look == Look::not_a_file) {
             ::close(fd);
             g_open_error = OpenError::not_a_file;
             return -1;
         }
         if (look == Look::named) {
-            if (host_path != nullptr) *host_path = file.path;
+            if (host_path != nullptr) *host_path = file->path;
             if (state != nullptr) *state = mine;
-            if (!as_written_path.empty() && file.path == as_written_path)
+            // A file kept by its DOS path has the path as written.
+            if ((attempt == 0 && kept_by_dos_path) ||
+                (!as_written_path.empty() && file->path == as_written_path)) {
+                if (root && !(attempt == 0 && kept_by_dos_path)) {
+                    file->dos_path.assign(dos_path);
+                    file->dos_path_hash = hash_of(dos_path);
+                    file->root.assign(*root);
+                }
                 keepable().push_back(std::move(file));
+            }
             return fd;
         }
         ::close(fd);
@@ -574,8 +635,9 @@ std::optional<FileState> state_after_own_write(int fd, const FileState& before) 
 }
 
 bool path_in_state(const std::string& host_path, const FileState& state) {
-    for (const std::vector<KeptFile>* files : {&keepable(), &kept_files()}) {
-        for (const KeptFile& file : *files) {
+    for (const KeptFiles* files : {&keepable(), &kept_files()}) {
+        for (const std::unique_ptr<KeptFile>& kept : *files) {
+            const KeptFile& file = *kept;
             if (file.path != host_path || !file.names_seen_at || file.known != state) continue;
             take_change_reports();
             const auto names = file_change_count(file.directory, file.name);
@@ -740,15 +802,20 @@ bool check_writes(int fd) {
 bool release_locked(int fd, bool check) {
     KeptFile* locked = keepable_of(fd);
     if (locked == nullptr) return close_file(fd);
-    KeptFile file = std::move(*locked);
+    auto at = std::find_if(keepable().begin(), keepable().end(),
+                           [locked](const std::unique_ptr<KeptFile>& file) {
+                               return file.get() == locked;
+                           });
+    std::unique_ptr<KeptFile> file = std::move(*at);
+    keepable().erase(at);
     forget_keepable(fd);
     if ((check && !check_writes(fd)) || ::flock(fd, LOCK_UN) != 0) {
         ::close(fd);
         return false;
     }
-    std::vector<KeptFile>& kept = kept_files();
+    KeptFiles& kept = kept_files();
     if (kept.size() == kKeptFiles) {
-        ::close(kept.front().fd);
+        ::close(kept.front()->fd);
         kept.erase(kept.begin());
     }
     kept.push_back(std::move(file));

@@ -25,6 +25,19 @@ std::optional<char> LineCursor::next() {
 // A path of more characters than any host takes is held no further than that.
 LogPath path_to_blank(LineCursor& cursor) {
     LogPath path;
+    path_to_blank(cursor, path);
+    return path;
+}
+
+LogPath path_to_pair(LineCursor& cursor) {
+    LogPath path;
+    path_to_pair(cursor, path);
+    return path;
+}
+
+void path_to_blank(LineCursor& cursor, LogPath& path) {
+    path.text.clear();
+    path.too_long = false;
     while (auto c = cursor.next()) {
         if (ends_file_name(*c)) break;
         if (path.text.size() == kLongestPathText) {
@@ -33,28 +46,27 @@ LogPath path_to_blank(LineCursor& cursor) {
         }
         path.text += *c;
     }
-    return path;
 }
 
-LogPath path_to_pair(LineCursor& cursor) {
-    LogPath path;
-    if (!cursor.next()) return path;
+void path_to_pair(LineCursor& cursor, LogPath& path) {
+    path.text.clear();
+    path.too_long = false;
+    if (!cursor.next()) return;
     bool after_blank = true;  // the blank of "] "
     while (auto c = cursor.next()) {
         if (*c == ' ' && after_blank) {
             if (!path.text.empty()) path.text.pop_back();
-            return path;
+            return;
         }
         after_blank = *c == ' ';
         // One more than the limit: its last character may be the first blank of the pair.
         if (path.text.size() > kLongestPathText) {
             path.too_long = true;
-            return path;
+            return;
         }
         path.text += *c;
     }
     if (path.text.size() > kLongestPathText) path.too_long = true;
-    return path;
 }
 
 }  // namespace marvolen

@@ -42,4 +42,8 @@ LogPath path_to_blank(LineCursor& cursor);
 // at the first pair of blanks from that blank on, or at the line end.
 LogPath path_to_pair(LineCursor& cursor);
 
+// The same into `path`, whose text keeps its room from one log line to the next.
+void path_to_blank(LineCursor& cursor, LogPath& path);
+void path_to_pair(LineCursor& cursor, LogPath& path);
+
 }  // namespace marvolen

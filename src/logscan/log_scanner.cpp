@@ -21,7 +21,14 @@ struct PieceScan {
     std::string_view as_read;
     LineAhead& ahead;
     ScanContext& context;
+    LogPath& path;  // of the download in hand
 };
+
+// One path at a time is in hand; its text keeps its room from one log line to the next.
+LogPath& path_in_hand() {
+    static LogPath path;
+    return path;
+}
 
 // A path too long for any host is not counted; the report shows its start.
 void hand_on(const LogPath& path, PieceScan& scan) {
@@ -34,9 +41,10 @@ void hand_on(const LogPath& path, PieceScan& scan) {
 }
 
 // The path behind the character at `before_name` of the piece.
-LogPath path_behind(PieceScan& scan, std::size_t before_name) {
+const LogPath& path_behind(PieceScan& scan, std::size_t before_name) {
     LineCursor cursor(scan.as_read, scan.ahead, before_name + 1);
-    return path_to_blank(cursor);
+    path_to_blank(cursor, scan.path);
+    return scan.path;
 }
 
 // "Download [...] NAME": the path ends at a pair of blanks from the blank of "] " on, wherever
@@ -50,7 +58,8 @@ void scan_bracket_line(PieceScan& scan, std::string& as_read) {
     auto close = find_text("] ", piece, *marker);
     if (!close) return;
     LineCursor cursor(piece, scan.ahead, *close + 1);
-    const LogPath path = path_to_pair(cursor);
+    path_to_pair(cursor, scan.path);
+    const LogPath& path = scan.path;
     if (auto pair = find_text("  ", piece, *marker)) {
         as_read = piece;
         scan.as_read = as_read;
@@ -83,7 +92,8 @@ void scan_dl_line(PieceScan& scan) {
     if (!marker) return;
     LineCursor cursor(scan.as_read, scan.ahead, *marker + 3);
     if (!cursor.next() || !cursor.next()) return;
-    hand_on(path_to_blank(cursor), scan);
+    path_to_blank(cursor, scan.path);
+    hand_on(scan.path, scan);
 }
 
 // The filter looks at the text from the marker to the end of the piece, or to the end of the
@@ -94,7 +104,8 @@ ScanResult scan_zsend_line(PieceScan& scan) {
     if (!marker) return ScanResult::finished;
     const std::size_t name_at = *find_text("32: ", piece) + 4;
     LineCursor cursor(scan.as_read, scan.ahead, name_at);
-    const LogPath name = path_to_blank(cursor);
+    path_to_blank(cursor, scan.path);
+    const LogPath& name = scan.path;
     const std::size_t name_end = name_at + name.text.size();
     std::string_view from_marker = std::string_view(piece).substr(*marker);
     std::string crossing;
@@ -126,7 +137,7 @@ bool passes_zsend_filter(std::string_view from_marker) {
 }
 
 ScanResult scan_piece(std::string& piece, LineAhead& ahead, ScanContext& context) {
-    PieceScan scan{piece, piece, ahead, context};
+    PieceScan scan{piece, piece, ahead, context, path_in_hand()};
     std::string as_read;
     scan_bracket_line(scan, as_read);
     scan_dash_line(scan);

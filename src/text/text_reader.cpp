@@ -34,6 +34,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     failed_ = other.failed_;
     last_end_ = other.last_end_;
     copied_piece_ = std::move(other.copied_piece_);
+    line_out_ = std::move(other.line_out_);
     ctrl_z_offset_ = other.ctrl_z_offset_;
     opened_state_ = other.opened_state_;
     ends_clean_ = other.ends_clean_;
@@ -53,7 +54,13 @@ TextReader::~TextReader() {
 bool TextReader::open(std::string_view dos_path, Mode mode,
                       const std::optional<host::FileState>& clean_state, host::ReadAhead* ahead) {
     if (fd_ >= 0) close();
+    // The paths and the line written keep their room: a list is opened again and again.
+    std::string path = std::move(host_path_);
+    std::string line_out = std::move(line_out_);
     *this = TextReader();
+    host_path_ = std::move(path);
+    host_path_.clear();
+    line_out_ = std::move(line_out);
     mode_ = mode;
     if (mode == Mode::read) {
         fd_ = host::open_file(dos_path, host::OpenMode::read, &host_path_);
@@ -281,7 +288,8 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
     if (fd_ < 0 || mode_ != Mode::update) return false;
     std::string_view content = piece;
     if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
-    std::string bytes(content);
+    std::string& bytes = line_out_;
+    bytes.assign(content);
     if (end == LineEnd::crlf) bytes += "\r\n";
     if (end == LineEnd::lf) bytes += '\n';
     const std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);

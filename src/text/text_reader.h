@@ -203,6 +203,7 @@ private:
     bool failed_ = false;       // a read failed: nothing more is returned
     LineEnd last_end_ = LineEnd::none;
     std::string copied_piece_;  // what read_piece_view hands out when it must copy
+    std::string line_out_;      // the bytes write_line_as_read writes
     std::optional<std::int64_t> ctrl_z_offset_;
     std::optional<host::FileState> opened_state_;
     bool ends_clean_ = false;  // the file ends in no Ctrl-Z in opened_state_

@@ -23,6 +23,7 @@
 #include "filelist/list_lookup.h"
 #include "logscan/request_paths.h"
 #include "scratch_dir.h"
+#include "text/dos_path.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
@@ -374,6 +375,30 @@ TEST_F(ListIndexTest, OnlyTheFirstPiecesAreIndexed) {
         // The second round goes through the index the first one made.
         const std::optional<host::FileState> state = host::path_state("L/FILES.BBS");
         ASSERT_TRUE(state && run.indexes.current("L/FILES.BBS", *state));
+    }
+}
+
+// The list paths composed once per directory are those the split of each path gives, in any
+// order of directories, also when one directory follows itself or differs only in case.
+TEST(ListPlaces, TheSameAsTheSplitOfEachPath) {
+    const std::string_view paths[] = {
+        "C:\\FILES\\UPLOAD\\GAME.ZIP", "C:\\FILES\\UPLOAD\\OTHER.ZIP", "c:\\files\\upload\\GAME.ZIP",
+        "GAME.ZIP", "C:GAME.ZIP", "D:\\OLD.DIR\\README", "\\DIR\\.PROFILE", "/pub/file.tar.gz",
+        "C:/FILES\\UP/GAME.ZIP", "FILES\\", "C:", "", "1:GAME.ZIP", "X", "MY GAME.Z P",
+        "DOOM.ZIP 1.2 MB", "C:\\FILES\\TOOLS.EXE\r\n", "UP\\DOOM.ZIP 12/05", "C:\\File Areas\\X.ZIP",
+        "C:\\FILES\\UPLOAD\\GAME.ZIP", "C:", "C:\\", "C:A\\B", "a:b", "\\", ":X", "\\:X", "/:A/B.ZIP",
+        "C:\\UP\\GAME.ZIP\tmore", "C:\\UP\\ \\X",
+    };
+    ListLookup lookup;
+    for (int round = 0; round < 2; ++round) {
+        for (std::string_view path : paths) {
+            SCOPED_TRACE(testing::Message() << "path '" << path << "'");
+            build_list_paths(lookup, path);
+            PathParts parts = split_path(path);
+            EXPECT_EQ(lookup.search_key, name_key(parts.name + parts.extension));
+            EXPECT_EQ(lookup.list_path, make_path(parts.drive, parts.directory, "FILES", ".BBS"));
+            EXPECT_EQ(lookup.backup_path, make_path(parts.drive, parts.directory, "FILES", ".BAK"));
+        }
     }
 }
 
