@@ -13,20 +13,6 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Two area lines name one list when they lead to one file, however they spell its path: a
-// mapped drive and a driveless path, another case, a linked directory. Where the host cannot
-// tell which file it is, the path found stands for it, its case and separators aside.
-std::string list_identity(const TextReader& list) {
-    if (auto state = host::file_state(list.descriptor()))
-        return std::to_string(state->volume) + ":" + std::to_string(state->file);
-    std::string identity = "path:" + list.host_path();
-    for (char& c : identity) {
-        c = host::ascii_upper(c);
-        if (c == '\\') c = '/';
-    }
-    return identity;
-}
-
 std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
@@ -60,6 +46,17 @@ bool read_list(TextReader& list, const CounterFormat& format, const Exclusions& 
 }
 
 }  // namespace
+
+std::string list_identity(const TextReader& list) {
+    if (auto state = host::file_state(list.descriptor()))
+        return std::to_string(state->volume) + ":" + std::to_string(state->file);
+    std::string identity = "path:" + list.host_path();
+    for (char& c : identity) {
+        c = host::ascii_upper(c);
+        if (c == '\\') c = '/';
+    }
+    return identity;
+}
 
 std::optional<CountedEntry> counted_entry(std::string_view text, const CounterFormat& format) {
     auto name = entry_name(text);

@@ -37,13 +37,18 @@ struct CountedEntry {
 };
 std::optional<CountedEntry> counted_entry(std::string_view text, const CounterFormat& format);
 
+// Two area lines name one list when they lead to one file, however they spell its path: a
+// mapped drive and a driveless path, another case, a linked directory. Where the host cannot
+// tell which file it is, the path found stands for it, its case and separators aside.
+std::string list_identity(const TextReader& list);
+
 // Reads every list of the open area list into `report`, keeping the best `count` entries that
 // `exclusions` does not leave out. A list that cannot be opened or read is told to `trouble`
 // and passed over; what it gave before a failed read stays. A list that two area lines name
 // is read once, for the first.
 BoardRead read_board(TextReader& area_list, std::string_view area_list_name,
-                     const CounterFormat& format,
-                     const Exclusions& exclusions, std::size_t count, TopReport& report,
+                     const CounterFormat& format, const Exclusions& exclusions, std::size_t count,
+                     TopReport& report,
                      const std::function<void(std::string_view list_path, ListTrouble)>& trouble);
 
 }  // namespace marvolen

@@ -27,12 +27,6 @@ std::string_view name_of(std::string_view dos_path) {
 
 // Which list a path names: the file on disk where it opens, else its spelling without regard
 // to case or kind of separator.
-std::string list_identity(const TextReader& list) {
-    if (auto state = host::file_state(list.descriptor()))
-        return std::to_string(state->volume) + ":" + std::to_string(state->file);
-    return "path:" + host::ascii_upper(list.host_path());
-}
-
 std::string identity_of_path(std::string_view dos_path) {
     TextReader list;
     if (list.open(dos_path, TextReader::Mode::read)) return list_identity(list);
