@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "app/version.h"
 #include "bulk/area_walk.h"
-#include "filelist/list_lookup.h"
+#include "filelist/list_session.h"
 #include "host/console.h"
 #include "host/dry_run.h"
 #include "host/faults.h"
@@ -24,12 +24,12 @@ namespace {
 
 // Every text the program reads has a fixed capacity; its storage is had once, here, so that a
 // machine short of memory is told so before anything is read or written.
-bool obtain_working_storage(ListLookup& lookup) {
+bool obtain_working_storage(ListSession& session, DownloadTarget& target) {
     if (fault_hits(FaultKind::alloc)) return false;
     try {
-        lookup.current_line.reserve(kListCapacity);
-        lookup.list_path.reserve(144);
-        lookup.backup_path.reserve(144);
+        session.entry().line.reserve(kListCapacity);
+        target.list_path.reserve(144);
+        target.backup_path.reserve(144);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -83,7 +83,8 @@ void report_dry_run() {
     say_error(messages::would_change_total(lists, lines));
 }
 
-ExitCode run_mode(const Options& options, const Settings& settings, ListLookup& lookup) {
+ExitCode run_mode(const Options& options, const Settings& settings, ListSession& session,
+                  DownloadTarget& target) {
     switch (options.mode) {
     case RunMode::all:
         return run_bulk_mode(options.from ? convert_counters : add_all_counters, settings, options);
@@ -91,7 +92,7 @@ ExitCode run_mode(const Options& options, const Settings& settings, ListLookup& 
         return run_bulk_mode(options.from ? strip_old_counters : strip_counters, settings, options);
     case RunMode::log: break;
     }
-    return run_log_mode(settings, options, lookup);
+    return run_log_mode(settings, options, session, target);
 }
 
 int run(int argc, char** argv) {
@@ -112,8 +113,9 @@ int run(int argc, char** argv) {
         return 0;
     }
     host::watch_stop_signals();
-    ListLookup lookup;
-    if (!obtain_working_storage(lookup)) {
+    ListSession session;
+    DownloadTarget target;
+    if (!obtain_working_storage(session, target)) {
         say(messages::kOutOfMemory);
         return static_cast<int>(ExitCode::failure);
     }
@@ -126,7 +128,7 @@ int run(int argc, char** argv) {
         say_error(messages::kDryRunUnavailable);
         return static_cast<int>(ExitCode::failure);
     }
-    ExitCode code = run_mode(options, settings, lookup);
+    ExitCode code = run_mode(options, settings, session, target);
     if (options.dry_run) {
         flush_output();
         report_dry_run();

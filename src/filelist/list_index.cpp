@@ -142,17 +142,15 @@ void ListIndexes::written_in_place(const std::string& host_path, const host::Fil
     index.ends_clean = ends_clean;
 }
 
-// One look at `path`, unless the reports just taken tell of no change in `directory` since it
-// was last seen in `state`. The count is asked for before the look: a change after it is
-// reported later.
+// One look at `path`, unless the host's reports tell of no change in `directory` since it was
+// last seen in `state`. The reports are taken in and the count asked for before the look: a
+// change after it is reported later.
 bool ListIndexes::still_as_seen(const std::string& directory, const std::string& path,
                                 const host::FileState& state,
-                                std::optional<std::uint64_t>& seen_at, bool reports_taken) {
-    std::optional<std::uint64_t> count;
-    if (reports_taken) {
-        count = host::change_count(directory);
-        if (count && count == seen_at) return true;
-    }
+                                std::optional<std::uint64_t>& seen_at) {
+    host::take_change_reports();
+    const std::optional<std::uint64_t> count = host::change_count(directory);
+    if (count && count == seen_at) return true;
     if (!host::path_in_state(path, state)) return false;
     seen_at = count;
     return true;
@@ -160,16 +158,14 @@ bool ListIndexes::still_as_seen(const std::string& directory, const std::string&
 
 // Only a list found under the name as written is sure to be the one the name leads to while it
 // stays as it is: another spelling of a part may appear that the name would lead to instead.
-bool ListIndexes::known_without(const std::string& dos_path, std::string_view key,
-                                bool reports_taken) {
+bool ListIndexes::known_without(const std::string& dos_path, std::string_view key) {
     auto path = host_path_of_.find(dos_path);
     if (path == host_path_of_.end() || !path->second.as_written) return false;
     const std::string& host_path = path->second.path;
     auto it = by_host_path_.find(host_path);
     if (it == by_host_path_.end() || it->second.entries.find(key)) return false;
     ListIndex& index = it->second;
-    return still_as_seen(host::directory_of(host_path), host_path, index.state, index.seen_at,
-                         reports_taken);
+    return still_as_seen(host::directory_of(host_path), host_path, index.state, index.seen_at);
 }
 
 void ListIndexes::note_missing(const std::string& dos_path, const std::string& directory,
@@ -178,12 +174,11 @@ void ListIndexes::note_missing(const std::string& dos_path, const std::string& d
     missing_.insert_or_assign(dos_path, MissingList{directory, state, std::nullopt});
 }
 
-bool ListIndexes::known_missing(const std::string& dos_path, bool reports_taken) {
+bool ListIndexes::known_missing(const std::string& dos_path) {
     auto it = missing_.find(dos_path);
     if (it == missing_.end()) return false;
     MissingList& missing = it->second;
-    if (still_as_seen(missing.directory, missing.directory, missing.state, missing.seen_at,
-                      reports_taken))
+    if (still_as_seen(missing.directory, missing.directory, missing.state, missing.seen_at))
         return true;
     missing_.erase(it);
     return false;

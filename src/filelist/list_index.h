@@ -104,18 +104,18 @@ public:
                           bool ends_clean);
 
     // Whether the list that `dos_path` names is known not to hold `key`: its index has no such
-    // name, and the list is still in the state the index describes. That takes one look at the
-    // list, or none when the host's change reports have just been taken in and report no
-    // change in its directory since the last look.
-    bool known_without(const std::string& dos_path, std::string_view key, bool reports_taken);
+    // name, and the list is still in the state the index describes. That takes a look at the
+    // host's change reports, and one at the list when they report a change in its directory
+    // since the last look or cannot tell.
+    bool known_without(const std::string& dos_path, std::string_view key);
 
     // The list that `dos_path` names was found missing from `directory`, its directory as
     // written, which was in `state` then.
     void note_missing(const std::string& dos_path, const std::string& directory,
                       const host::FileState& state);
-    // Whether the list is known to be missing: its directory is still in that state, as one
-    // look at it shows, or as the change reports tell, as for known_without.
-    bool known_missing(const std::string& dos_path, bool reports_taken = false);
+    // Whether the list is known to be missing: its directory is still in that state, as the
+    // change reports tell, or one look at it shows, as for known_without.
+    bool known_missing(const std::string& dos_path);
 
     // Which host path a DOS list path led to when it was last opened.
     void remember_path(const std::string& dos_path, const std::string& host_path);
@@ -143,8 +143,7 @@ public:
 private:
     std::size_t bytes_except(const std::string& host_path) const;
     static bool still_as_seen(const std::string& directory, const std::string& path,
-                              const host::FileState& state, std::optional<std::uint64_t>& seen_at,
-                              bool reports_taken);
+                              const host::FileState& state, std::optional<std::uint64_t>& seen_at);
 
     std::size_t budget_;
     PathMap<ListIndex> by_host_path_;
