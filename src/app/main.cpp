@@ -58,11 +58,10 @@ void print_banner() {
     say(messages::version_line(kVersion));
 }
 
-ExitCode run_bulk_mode(WalkStatus (*mode)(std::string_view, const CounterFormat&),
-                       const Settings& settings, const Options& options) {
+ExitCode run_bulk_mode(BulkRule rule, const Settings& settings, const Options& options) {
     CounterFormat format = settings.format;
     format.from = options.from;
-    if (mode(settings.area_list_name, format) == WalkStatus::area_list_missing)
+    if (walk_area_list(rule, settings.area_list_name, format) == WalkStatus::area_list_missing)
         return ExitCode::failure;
     flush_output();
     say("\n");
@@ -87,9 +86,11 @@ ExitCode run_mode(const Options& options, const Settings& settings, ListSession&
                   DownloadTarget& target) {
     switch (options.mode) {
     case RunMode::all:
-        return run_bulk_mode(options.from ? convert_counters : add_all_counters, settings, options);
+        return run_bulk_mode(options.from ? BulkRule::convert_counters : BulkRule::add_zero_counters,
+                             settings, options);
     case RunMode::strip:
-        return run_bulk_mode(options.from ? strip_old_counters : strip_counters, settings, options);
+        return run_bulk_mode(options.from ? BulkRule::strip_old_counters : BulkRule::strip_counters,
+                             settings, options);
     case RunMode::log: break;
     }
     return run_log_mode(settings, options, session, target);
