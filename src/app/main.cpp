@@ -106,11 +106,11 @@ int run(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help) {
-        say(help_text());
+        say(messages::kHelp);
         return 0;
     }
     if (options.version) {
-        say(version_text(kVersion));
+        say(messages::version_text(kVersion));
         return 0;
     }
     host::watch_stop_signals();
