@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "filelist/list_lookup.h"
+#include "filelist/list_session.h"
 #include "host/contained_path.h"
 #include "support.h"
 #include "text/dos_path.h"
@@ -62,16 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The list paths of a downloaded file: drive letter, directory with its separator, then
     // FILES.BBS or FILES.BAK.
-    ListLookup lookup;
-    build_list_paths(lookup, path);
+    ListSession session;
+    DownloadTarget target;
+    session.aim(path, target);
     // The key is the name and extension up to the first blank, tab or line end.
     std::string name_and_extension = parts.name + parts.extension;
-    FUZZ_CHECK(lookup.search_key ==
+    FUZZ_CHECK(target.key ==
                name_and_extension.substr(0, name_and_extension.find_first_of(" \t\r\n")));
-    std::string stem = lookup.list_path.substr(0, lookup.list_path.size() - 9);
-    FUZZ_CHECK(lookup.list_path == stem + "FILES.BBS");
-    FUZZ_CHECK(lookup.backup_path == stem + "FILES.BAK");
-    PathParts list_parts = split_path(lookup.list_path);
+    std::string stem = target.list_path.substr(0, target.list_path.size() - 9);
+    FUZZ_CHECK(target.list_path == stem + "FILES.BBS");
+    FUZZ_CHECK(target.backup_path == stem + "FILES.BAK");
+    PathParts list_parts = split_path(target.list_path);
     FUZZ_CHECK(list_parts.drive == parts.drive && list_parts.directory == parts.directory);
 
     // On the host a path never climbs out of its drive, nor out of the current directory.

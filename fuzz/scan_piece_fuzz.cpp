@@ -61,9 +61,10 @@ std::string name_from(const std::vector<std::string>& pieces, std::size_t index,
 void check_piece(const std::vector<std::string>& pieces, std::size_t index) {
     const std::string& original = pieces[index];
     std::string piece(original);
-    ListLookup lookup;
+    ListSession session;
+    DownloadTarget target;
     ScanReport report(false);
-    ScanContext context{scan_format(), "PATHS.LST", lookup, report};
+    ScanContext context{scan_format(), "PATHS.LST", session, report, target};
     PiecesBehind ahead(pieces, index);
     ScanResult result = scan_piece(piece, ahead, context);
 
@@ -95,8 +96,8 @@ void check_piece(const std::vector<std::string>& pieces, std::size_t index) {
     FUZZ_CHECK((result == ScanResult::request_list_missing) == wanted);
 
     // No lookup read a line of any list, and none is left open.
-    FUZZ_CHECK(lookup.current_line.empty());
-    FUZZ_CHECK(!lookup.list_stream.is_open());
+    FUZZ_CHECK(session.entry().line.empty());
+    FUZZ_CHECK(!session.holds_a_list());
 }
 
 }  // namespace

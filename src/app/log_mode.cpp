@@ -121,7 +121,8 @@ ExitCode scan_logs_once(const std::vector<std::string>& names, ScanContext& cont
 
 }  // namespace
 
-ExitCode run_log_mode(const Settings& settings, const Options& options, ListLookup& lookup) {
+ExitCode run_log_mode(const Settings& settings, const Options& options, ListSession& session,
+                      DownloadTarget& target) {
     std::optional<LogPositions> positions;
     if (options.once) {
         positions.emplace();
@@ -139,7 +140,7 @@ ExitCode run_log_mode(const Settings& settings, const Options& options, ListLook
         return ExitCode::failure;
     }
     ScanReport report(options.verbose);
-    ScanContext context{settings.format, settings.request_list_name, lookup, report};
+    ScanContext context{settings.format, settings.request_list_name, session, report, target};
     if (journalled) context.journal = &journal;
     std::vector<std::string> names = {settings.log_name};
     if (!equals_ignoring_case(settings.second_log_name, "geen"))

@@ -9,6 +9,7 @@ namespace marvolen {
 
 enum class ExitCode { ok = 0, failure = 1 };
 
-ExitCode run_log_mode(const Settings& settings, const Options& options, ListLookup& lookup);
+ExitCode run_log_mode(const Settings& settings, const Options& options, ListSession& session,
+                      DownloadTarget& target);
 
 }  // namespace marvolen

@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "app/version.h"
 #include "bulk/area_walk.h"
-#include "filelist/list_lookup.h"
+#include "filelist/list_session.h"
 #include "host/console.h"
 #include "host/dry_run.h"
 #include "host/faults.h"
@@ -24,12 +24,12 @@ namespace {
 
 // Every text the program reads has a fixed capacity; its storage is had once, here, so that a
 // machine short of memory is told so before anything is read or written.
-bool obtain_working_storage(ListLookup& lookup) {
+bool obtain_working_storage(ListSession& session, DownloadTarget& target) {
     if (fault_hits(FaultKind::alloc)) return false;
     try {
-        lookup.current_line.reserve(kListCapacity);
-        lookup.list_path.reserve(144);
-        lookup.backup_path.reserve(144);
+        session.entry().line.reserve(kListCapacity);
+        target.list_path.reserve(144);
+        target.backup_path.reserve(144);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -58,11 +58,10 @@ void print_banner() {
     say(messages::version_line(kVersion));
 }
 
-ExitCode run_bulk_mode(WalkStatus (*mode)(std::string_view, const CounterFormat&),
-                       const Settings& settings, const Options& options) {
+ExitCode run_bulk_mode(BulkRule rule, const Settings& settings, const Options& options) {
     CounterFormat format = settings.format;
     format.from = options.from;
-    if (mode(settings.area_list_name, format) == WalkStatus::area_list_missing)
+    if (walk_area_list(rule, settings.area_list_name, format) == WalkStatus::area_list_missing)
         return ExitCode::failure;
     flush_output();
     say("\n");
@@ -83,15 +82,18 @@ void report_dry_run() {
     say_error(messages::would_change_total(lists, lines));
 }
 
-ExitCode run_mode(const Options& options, const Settings& settings, ListLookup& lookup) {
+ExitCode run_mode(const Options& options, const Settings& settings, ListSession& session,
+                  DownloadTarget& target) {
     switch (options.mode) {
     case RunMode::all:
-        return run_bulk_mode(options.from ? convert_counters : add_all_counters, settings, options);
+        return run_bulk_mode(options.from ? BulkRule::convert_counters : BulkRule::add_zero_counters,
+                             settings, options);
     case RunMode::strip:
-        return run_bulk_mode(options.from ? strip_old_counters : strip_counters, settings, options);
+        return run_bulk_mode(options.from ? BulkRule::strip_old_counters : BulkRule::strip_counters,
+                             settings, options);
     case RunMode::log: break;
     }
-    return run_log_mode(settings, options, lookup);
+    return run_log_mode(settings, options, session, target);
 }
 
 int run(int argc, char** argv) {
@@ -104,16 +106,17 @@ int run(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help) {
-        say(help_text());
+        say(messages::kHelp);
         return 0;
     }
     if (options.version) {
-        say(version_text(kVersion));
+        say(messages::version_text(kVersion));
         return 0;
     }
     host::watch_stop_signals();
-    ListLookup lookup;
-    if (!obtain_working_storage(lookup)) {
+    ListSession session;
+    DownloadTarget target;
+    if (!obtain_working_storage(session, target)) {
         say(messages::kOutOfMemory);
         return static_cast<int>(ExitCode::failure);
     }
@@ -126,7 +129,7 @@ int run(int argc, char** argv) {
         say_error(messages::kDryRunUnavailable);
         return static_cast<int>(ExitCode::failure);
     }
-    ExitCode code = run_mode(options, settings, lookup);
+    ExitCode code = run_mode(options, settings, session, target);
     if (options.dry_run) {
         flush_output();
         report_dry_run();

@@ -32,8 +32,4 @@ struct ParsedOptions {
 // may come in any order. Short options may be joined ("-nv").
 ParsedOptions parse_options(const std::vector<std::string>& arguments);
 
-// The text of --help and of --version.
-std::string help_text();
-std::string version_text(unsigned version);
-
 }  // namespace marvolen

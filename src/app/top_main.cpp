@@ -149,8 +149,8 @@ TopExit run(int argc, char** argv) {
         return TopExit::usage;
     }
     const TopOptions& options = parsed.options;
-    if (options.help) return print(top_help_text());
-    if (options.version) return print(top_version_text(kVersion));
+    if (options.help) return print(std::string(top_messages::kHelp));
+    if (options.version) return print(top_messages::version_text(kVersion));
 
     Settings settings;
     if (report_settings_failure(read_settings(settings))) return TopExit::failure;

@@ -114,34 +114,45 @@ CopyStatus copy_converting(TextReader& list, CopyWriter& copy, const CounterForm
     return copy_through(list, copy, convert, format, quick);
 }
 
-CopyStatus copy_through_rule(TextReader& list, CopyWriter& copy, EditRule rule,
+CopyStatus copy_through_rule(TextReader& list, CopyWriter& copy, BulkRule rule,
                              const CounterFormat& format, std::vector<KeptCount>& kept) {
-    if (rule == convert_counter_edit) return copy_converting(list, copy, format, kept);
-    if (rule == strip_from_edit) {
-        auto quick = quick_look(
-            [&](std::string_view text) { return strip_from_look(text, format); },
-            strip_from_splice(format));
-        return copy_through(list, copy, rule, format, quick);
-    }
-    if (rule == zero_counter_edit) {
+    switch (rule) {
+    case BulkRule::add_zero_counters: {
         auto quick = quick_look(
             [&](std::string_view text) { return zero_counter_look(text, format); },
             zero_counter_splice(format));
-        return copy_through(list, copy, rule, format, quick);
+        return copy_through(list, copy, zero_counter_edit, format, quick);
     }
-    if (rule == strip_counter_edit) {
+    case BulkRule::strip_counters: {
         auto quick = quick_look(
             [&](std::string_view text) { return strip_counter_look(text, format); },
             strip_counter_splice(format));
-        return copy_through(list, copy, rule, format, quick);
+        return copy_through(list, copy, strip_counter_edit, format, quick);
     }
-    TextReader::NoQuickLook none;
-    return copy_through(list, copy, rule, format, none);
+    case BulkRule::convert_counters: return copy_converting(list, copy, format, kept);
+    case BulkRule::strip_old_counters: {
+        auto quick = quick_look(
+            [&](std::string_view text) { return strip_from_look(text, format); },
+            strip_from_splice(format));
+        return copy_through(list, copy, strip_from_edit, format, quick);
+    }
+    }
+    return CopyStatus::failed;
+}
+
+std::string_view header_of(BulkRule rule) {
+    switch (rule) {
+    case BulkRule::add_zero_counters:
+    case BulkRule::convert_counters: return messages::kAllHeader;
+    case BulkRule::strip_counters:
+    case BulkRule::strip_old_counters: break;
+    }
+    return messages::kStripHeader;
 }
 
 }  // namespace
 
-RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const CounterFormat& format) {
+RewriteOutcome rewrite_list(const ListPaths& paths, BulkRule rule, const CounterFormat& format) {
     // A list that another program changed while its copy was made is copied again from what
     // it holds now.
     constexpr int kAttempts = 3;
@@ -191,7 +202,7 @@ RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const Counter
     return RewriteOutcome::failed;
 }
 
-WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_view area_list_name,
+WalkStatus walk_area_list(BulkRule rule, std::string_view area_list_name,
                           const CounterFormat& format) {
     TextReader area_list;
     if (!area_list.open(area_list_name, TextReader::Mode::read)) {
@@ -199,7 +210,7 @@ WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_vi
         flush_output();
         return WalkStatus::area_list_missing;
     }
-    say(header);
+    say(header_of(rule));
     // A list that could not be rewritten stops the walk; a read that fails ends it as the end
     // of the area list does, and so does a stop signal, behind the list in hand.
     bool failed = false;
@@ -209,22 +220,6 @@ WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_vi
         return !failed && host::stop_signal() == 0;
     });
     return failed ? WalkStatus::failed : WalkStatus::done;
-}
-
-WalkStatus add_all_counters(std::string_view area_list_name, const CounterFormat& format) {
-    return walk_area_list(messages::kAllHeader, zero_counter_edit, area_list_name, format);
-}
-
-WalkStatus strip_counters(std::string_view area_list_name, const CounterFormat& format) {
-    return walk_area_list(messages::kStripHeader, strip_counter_edit, area_list_name, format);
-}
-
-WalkStatus convert_counters(std::string_view area_list_name, const CounterFormat& format) {
-    return walk_area_list(messages::kAllHeader, convert_counter_edit, area_list_name, format);
-}
-
-WalkStatus strip_old_counters(std::string_view area_list_name, const CounterFormat& format) {
-    return walk_area_list(messages::kStripHeader, strip_from_edit, area_list_name, format);
 }
 
 }  // namespace marvolen

@@ -77,15 +77,19 @@ AreaListEnd for_each_area(TextReader& area_list, std::string_view area_list_name
     }
 }
 
-RewriteOutcome rewrite_list(const ListPaths& paths, EditRule rule, const CounterFormat& format);
+// What a bulk mode does to every list.
+enum class BulkRule {
+    add_zero_counters,   // `all`
+    strip_counters,      // `strip`
+    convert_counters,    // `all --from`: the format names the style the lists hold now
+    strip_old_counters,  // `strip --from`
+};
 
-WalkStatus walk_area_list(std::string_view header, EditRule rule, std::string_view area_list_name,
+RewriteOutcome rewrite_list(const ListPaths& paths, BulkRule rule, const CounterFormat& format);
+
+// Every area's list rewritten through `rule`, in the order of the area list, under the mode's
+// header.
+WalkStatus walk_area_list(BulkRule rule, std::string_view area_list_name,
                           const CounterFormat& format);
-
-WalkStatus add_all_counters(std::string_view area_list_name, const CounterFormat& format);
-WalkStatus strip_counters(std::string_view area_list_name, const CounterFormat& format);
-// `all --from` and `strip --from`: the format names the style the lists hold now.
-WalkStatus convert_counters(std::string_view area_list_name, const CounterFormat& format);
-WalkStatus strip_old_counters(std::string_view area_list_name, const CounterFormat& format);
 
 }  // namespace marvolen

@@ -2,6 +2,7 @@
 
 #include "filelist/entry_line.h"
 #include "filelist/list_copy.h"
+#include "filelist/list_lookup.h"
 #include "filelist/list_replacement.h"
 #include "host/console.h"
 #include "text/messages.h"
@@ -71,18 +72,20 @@ std::optional<std::string> compose_entry(std::string_view line, bool goes_on,
     return composed;
 }
 
-CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
+CountResult insert_counter(ListSession& session, const FoundEntry& entry,
+                           const DownloadTarget& target, const CounterFormat& format) {
     // The list is rewritten, or did not hold the entry where it was found: its index, if it has
     // one, is done with.
-    lookup.indexes.drop(lookup.list_stream.host_path());
+    TextReader& list = session.list();
+    session.indexes().drop(list.host_path());
     TextReader source;
-    if (!source.open(lookup.list_path, TextReader::Mode::read)) {
-        say(messages::cannot_open(lookup.list_path, false));
+    if (!source.open(target.list_path, TextReader::Mode::read)) {
+        say(messages::cannot_open(target.list_path, false));
         return CountResult::not_counted;
     }
     CopyWriter copy;
-    if (!copy.open(lookup.backup_path, lookup.list_stream)) {
-        say(messages::cannot_open(lookup.backup_path, true));
+    if (!copy.open(target.backup_path, list)) {
+        say(messages::cannot_open(target.backup_path, true));
         return CountResult::not_counted;
     }
 
@@ -91,11 +94,11 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
     std::string scratch;
     bool recomposed = false;
     auto recompose = [&](const PieceInList& piece) -> std::optional<LineEdit> {
-        if (recomposed || !piece.starts_line || piece.offset != lookup.line_offset ||
+        if (recomposed || !piece.starts_line || piece.offset != entry.offset ||
             piece.number >= kMaxListLines)
             return std::nullopt;
         auto name = entry_name(split_line_end(piece.text).text);
-        if (!name || !names_match(*name, lookup.search_key)) return std::nullopt;
+        if (!name || !names_match(*name, target.key)) return std::nullopt;
         const bool goes_on = piece_goes_on(piece.text);
         auto edit = counter_field_edit(piece.text, goes_on, format.new_counter,
                                        format.default_description, scratch);
@@ -118,7 +121,7 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
         return CountResult::not_counted;
     }
 
-    ReplaceStatus replaced = replace_with_copy(copy, lookup.list_stream);
+    ReplaceStatus replaced = replace_with_copy(copy, list);
     if (replaced == ReplaceStatus::list_changed) return CountResult::list_changed;
     if (replaced != ReplaceStatus::done) {
         say_replace_failure(replaced);

@@ -9,7 +9,7 @@
 #include "filelist/counter_format.h"
 #include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
-#include "filelist/list_lookup.h"
+#include "filelist/list_session.h"
 
 namespace marvolen {
 
@@ -36,8 +36,10 @@ std::optional<LineEdit> counter_field_edit(std::string_view line, bool goes_on, 
 std::optional<std::string> compose_entry(std::string_view line, bool goes_on,
                                          std::string_view field, std::string_view description);
 
-// Precondition: find_entry found the entry and it has no counter field. The list stays open
-// and locked; the copy is read through a stream of its own.
-CountResult insert_counter(ListLookup& lookup, const CounterFormat& format);
+// Puts a first counter into `entry`, which find_entry found for `target` in the list the
+// session holds and which has no counter field. The list stays held until the copy takes its
+// place; the list is read for the copy through a stream of its own.
+CountResult insert_counter(ListSession& session, const FoundEntry& entry,
+                           const DownloadTarget& target, const CounterFormat& format);
 
 }  // namespace marvolen

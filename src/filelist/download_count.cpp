@@ -39,88 +39,96 @@ static std::string as_on_disk(std::string_view piece, LineEnd end) {
 }
 
 // The run's own write changed a field's digits only: the list's index stays true.
-static void note_written_in_place(ListLookup& lookup) {
-    const TextReader& list = lookup.list_stream;
+static void note_written_in_place(ListSession& session) {
+    const TextReader& list = session.list();
     if (list.state())
-        lookup.indexes.written_in_place(list.host_path(), *list.state(),
-                                        list.clean_state().has_value());
+        session.indexes().written_in_place(list.host_path(), *list.state(),
+                                           list.clean_state().has_value());
     else
-        lookup.indexes.drop(list.host_path());
+        session.indexes().drop(list.host_path());
 }
 
 // The field stands at the entry's field place; an entry without one gets it inserted.
-CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
-    std::string& line = lookup.current_line;
+CountResult bump_counter(ListSession& session, FoundEntry& entry, const DownloadTarget& target,
+                         const CounterFormat& format) {
+    std::string& line = entry.line;
     std::string_view text = split_line_end(line).text;
     const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
     const std::size_t field_at = field_place(text, name_length);
-    if (!format.field_at(text, field_at)) return insert_counter(lookup, format);
+    if (!format.field_at(text, field_at)) return insert_counter(session, entry, target, format);
 
     // The line goes back where it was read from, and only while it still stands there. A line
     // read just before the list's state was taken under the lock needs no second look, unless
     // the run was held here meanwhile.
-    TextReader& list = lookup.list_stream;
+    TextReader& list = session.list();
     const bool held = fault_pause(PausePoint::before_write_back);
-    const bool vouched = lookup.line_vouched && !held;
-    if (!vouched && (!list.unchanged() ||
-                     !list.holds_at(lookup.line_offset, as_on_disk(line, lookup.line_end))))
+    const bool vouched = entry.vouched && !held;
+    if (!vouched &&
+        (!list.unchanged() || !list.holds_at(entry.offset, as_on_disk(line, entry.end))))
         return CountResult::list_changed;
 
     std::size_t digits_at = field_at + 1;
     std::string digits = next_counter_digits(line.substr(digits_at, format.digits));
     line.replace(digits_at, digits.size(), digits);
 
-    if (!list.seek(lookup.line_offset)) {
+    if (!list.seek(entry.offset)) {
         say(messages::kSeekFailed);
         return CountResult::not_counted;
     }
-    if (!list.write_line_as_read(line, lookup.line_end) || !list.check_writes()) {
+    if (!list.write_line_as_read(line, entry.end) || !list.check_writes()) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;
     }
-    note_written_in_place(lookup);
+    note_written_in_place(session);
     say(line);
     // Past its largest value the count starts again at 0: the sysop hears of it, with the way
     // to more digits while there is one.
     if (digits.find_first_not_of('0') == std::string::npos) {
         CounterStyle two_digits = format.style;
         two_digits.digits = 2;
-        say_error(messages::counter_wrapped(lookup.list_path,
+        say_error(messages::counter_wrapped(target.list_path,
                                             std::string_view(line).substr(0, name_length),
                                             format.digits, two_digits.field(0)));
     }
     return CountResult::counted_in_place;
 }
 
-ListCount count_download(ListLookup& lookup, const CounterFormat& format) {
-    constexpr int kAttempts = 3;
-    ListCount outcome = ListCount::not_counted;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (find_entry(lookup) == FindResult::not_found) {
-            outcome = ListCount::not_found;
-            break;
-        }
-        CountResult counted = bump_counter(lookup, format);
-        if (counted != CountResult::list_changed) {
-            outcome = counted == CountResult::counted_in_place       ? ListCount::counted_in_place
-                      : counted == CountResult::counted_by_insertion ? ListCount::counted_by_insertion
-                                                                     : ListCount::not_counted;
-            if (outcome == ListCount::not_counted) lookup.miss = Miss::failed;
-            break;
-        }
-        let_go_of_list(lookup);
-        if (attempt + 1 == kAttempts) {
-            say(messages::kRewriteFailed);
-            lookup.miss = Miss::failed;
-        }
+static ListCount as_list_count(CountResult counted) {
+    switch (counted) {
+    case CountResult::counted_in_place: return ListCount::counted_in_place;
+    case CountResult::counted_by_insertion: return ListCount::counted_by_insertion;
+    case CountResult::not_counted:
+    case CountResult::list_changed: break;
     }
-    // A list that was looked in, or counted in in place, stays open and locked for the next
-    // download, which is often in the same list, as long as what the run says meanwhile waits
-    // within a few kilobytes.
+    return ListCount::not_counted;
+}
+
+DownloadCount count_download(ListSession& session, const DownloadTarget& target,
+                             const CounterFormat& format) {
+    constexpr int kAttempts = 3;
+    DownloadCount outcome{ListCount::not_counted, Miss::failed};
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const EntryAnswer found = find_entry(session, target);
+        if (!found) {
+            outcome = {ListCount::not_found, found.miss};
+            break;
+        }
+        const CountResult counted = bump_counter(session, *found.entry, target, format);
+        if (counted != CountResult::list_changed) {
+            outcome.count = as_list_count(counted);
+            outcome.miss = was_counted(outcome.count) ? Miss::none : Miss::failed;
+            break;
+        }
+        session.let_go();
+        if (attempt + 1 == kAttempts) say(messages::kRewriteFailed);
+    }
+    // A list that was looked in, or counted in in place, stays held for the next download,
+    // which is often in the same list, as long as what the run says meanwhile waits within a
+    // few kilobytes.
     constexpr std::size_t kHeldOutput = 4096;
-    if (outcome == ListCount::not_counted || !lookup.list_stream.is_open() ||
+    if (outcome.count == ListCount::not_counted || !session.holds_a_list() ||
         held_output() > kHeldOutput)
-        let_go_of_list(lookup);
+        session.let_go();
     return outcome;
 }
 

@@ -15,10 +15,11 @@ namespace marvolen {
 // "99" -> "00", letters count as 0.
 std::string next_counter_digits(std::string_view digits);
 
-// Precondition: find_entry found the entry. A counter raised in place is written back only
-// while the list is as it was read, and the write checked as a close of the list would check
-// it; the list stays open and locked.
-CountResult bump_counter(ListLookup& lookup, const CounterFormat& format);
+// Raises the counter of `entry`, which find_entry found for `target` in the list the session
+// holds. A counter raised in place is written back only while the list is as it was read, and
+// the write checked as a close of the list would check it; the list stays held.
+CountResult bump_counter(ListSession& session, FoundEntry& entry, const DownloadTarget& target,
+                         const CounterFormat& format);
 
 enum class ListCount { not_found, counted_in_place, counted_by_insertion, not_counted };
 
@@ -26,10 +27,16 @@ inline bool was_counted(ListCount count) {
     return count == ListCount::counted_in_place || count == ListCount::counted_by_insertion;
 }
 
-// Looks up the entry of the file that `lookup`'s paths name and counts the download there,
-// looking again when another program changed the list meanwhile. A list that was only looked
-// in, or counted in in place, stays open and locked for the next lookup (see find_entry);
-// after a failure it is closed.
-ListCount count_download(ListLookup& lookup, const CounterFormat& format);
+// What became of a download: how it was counted, or why not.
+struct DownloadCount {
+    ListCount count = ListCount::not_found;
+    Miss miss = Miss::none;  // when not counted
+};
+
+// Looks up the entry of the file `target` names and counts the download there, looking again
+// when another program changed the list meanwhile. A list that was only looked in, or counted
+// in in place, stays held for the next lookup (see find_entry); after a failure it is let go.
+DownloadCount count_download(ListSession& session, const DownloadTarget& target,
+                             const CounterFormat& format);
 
 }  // namespace marvolen

@@ -1,28 +1,11 @@
 #include "filelist/list_index.h"
 
-#include <cstdint>
-#include <limits>
-
-#include "filelist/fnv_hash.h"
-#include "host/ascii_case.h"
 #include "host/change_reports.h"
 #include "host/file_clock.h"
 
 namespace marvolen {
 namespace {
 
-// FNV-1a over the name as the lookup compares it, mixed at the end so that its low bits, which
-// pick the slot, depend on every byte. Never 0, which marks an empty slot.
-std::uint64_t name_hash(std::string_view name) {
-    std::uint64_t hash = kFnvStart;
-    for (char c : name) hash = fnv_on(hash, static_cast<unsigned char>(host::ascii_upper(c)));
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdu;
-    hash ^= hash >> 33;
-    return hash == 0 ? 1 : hash;
-}
-
-constexpr std::size_t kFirstCapacity = 16;
 // What the run remembers of lists besides their indexes, in entries of each kind: a log that
 // names more lists than this only makes the run look at some of them afresh.
 constexpr std::size_t kMaxRemembered = 1 << 14;
@@ -31,57 +14,8 @@ template <class Map>
 void make_room(Map& map) {
     if (map.size() >= kMaxRemembered) map.clear();
 }
-constexpr long kMaxPiece = (1 << 20) - 1;
-constexpr std::size_t kMaxLength = (1 << 12) - 1;
 
 }  // namespace
-
-std::size_t EntryTable::slot_of(std::uint64_t hash) const { return hash & (capacity_ - 1); }
-
-// Doubles the table, with the old one alive until the new one holds every entry: both count.
-bool EntryTable::grow(std::size_t max_bytes) {
-    const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;
-    if ((capacity + capacity_) * sizeof(Slot) > max_bytes) return false;
-    auto larger = std::make_unique<Slot[]>(capacity);
-    for (std::size_t i = 0; i < capacity_; ++i) {
-        const Slot& slot = slots_[i];
-        if (slot.hash == 0) continue;
-        std::size_t at = slot.hash & (capacity - 1);
-        while (larger[at].hash != 0) at = (at + 1) & (capacity - 1);
-        larger[at] = slot;
-    }
-    slots_ = std::move(larger);
-    capacity_ = capacity;
-    return true;
-}
-
-bool EntryTable::add(std::string_view name, const IndexedEntry& entry, std::size_t max_bytes) {
-    if (entry.offset < 0 || entry.offset > std::numeric_limits<std::uint32_t>::max() ||
-        entry.piece < 0 || entry.piece > kMaxPiece || entry.length > kMaxLength)
-        return false;
-    // At most half full, so that a name that is not there is known after a probe or two.
-    if ((used_ + 1) * 2 > capacity_ && !grow(max_bytes)) return false;
-    const std::uint64_t hash = name_hash(name);
-    std::size_t at = slot_of(hash);
-    for (; slots_[at].hash != 0; at = (at + 1) & (capacity_ - 1))
-        if (slots_[at].hash == hash) return true;  // the first line of the hash stays
-    slots_[at] = {hash, static_cast<std::uint32_t>(entry.offset),
-                  static_cast<std::uint32_t>(entry.piece),
-                  static_cast<std::uint32_t>(entry.length)};
-    ++used_;
-    return true;
-}
-
-std::optional<IndexedEntry> EntryTable::find(std::string_view key) const {
-    if (capacity_ == 0) return std::nullopt;
-    const std::uint64_t hash = name_hash(key);
-    for (std::size_t at = slot_of(hash); slots_[at].hash != 0; at = (at + 1) & (capacity_ - 1)) {
-        const Slot& slot = slots_[at];
-        if (slot.hash == hash)
-            return IndexedEntry{slot.offset, slot.length, static_cast<long>(slot.piece)};
-    }
-    return std::nullopt;
-}
 
 ListIndex* ListIndexes::current(const std::string& host_path, const host::FileState& state) {
     auto it = by_host_path_.find(host_path);
@@ -142,17 +76,15 @@ void ListIndexes::written_in_place(const std::string& host_path, const host::Fil
     index.ends_clean = ends_clean;
 }
 
-// One look at `path`, unless the reports just taken tell of no change in `directory` since it
-// was last seen in `state`. The count is asked for before the look: a change after it is
-// reported later.
+// One look at `path`, unless the host's reports tell of no change in `directory` since it was
+// last seen in `state`. The reports are taken in and the count asked for before the look: a
+// change after it is reported later.
 bool ListIndexes::still_as_seen(const std::string& directory, const std::string& path,
                                 const host::FileState& state,
-                                std::optional<std::uint64_t>& seen_at, bool reports_taken) {
-    std::optional<std::uint64_t> count;
-    if (reports_taken) {
-        count = host::change_count(directory);
-        if (count && count == seen_at) return true;
-    }
+                                std::optional<std::uint64_t>& seen_at) {
+    host::take_change_reports();
+    const std::optional<std::uint64_t> count = host::change_count(directory);
+    if (count && count == seen_at) return true;
     if (!host::path_in_state(path, state)) return false;
     seen_at = count;
     return true;
@@ -160,16 +92,14 @@ bool ListIndexes::still_as_seen(const std::string& directory, const std::string&
 
 // Only a list found under the name as written is sure to be the one the name leads to while it
 // stays as it is: another spelling of a part may appear that the name would lead to instead.
-bool ListIndexes::known_without(const std::string& dos_path, std::string_view key,
-                                bool reports_taken) {
+bool ListIndexes::known_without(const std::string& dos_path, std::string_view key) {
     auto path = host_path_of_.find(dos_path);
     if (path == host_path_of_.end() || !path->second.as_written) return false;
     const std::string& host_path = path->second.path;
     auto it = by_host_path_.find(host_path);
     if (it == by_host_path_.end() || it->second.entries.find(key)) return false;
     ListIndex& index = it->second;
-    return still_as_seen(host::directory_of(host_path), host_path, index.state, index.seen_at,
-                         reports_taken);
+    return still_as_seen(host::directory_of(host_path), host_path, index.state, index.seen_at);
 }
 
 void ListIndexes::note_missing(const std::string& dos_path, const std::string& directory,
@@ -178,12 +108,11 @@ void ListIndexes::note_missing(const std::string& dos_path, const std::string& d
     missing_.insert_or_assign(dos_path, MissingList{directory, state, std::nullopt});
 }
 
-bool ListIndexes::known_missing(const std::string& dos_path, bool reports_taken) {
+bool ListIndexes::known_missing(const std::string& dos_path) {
     auto it = missing_.find(dos_path);
     if (it == missing_.end()) return false;
     MissingList& missing = it->second;
-    if (still_as_seen(missing.directory, missing.directory, missing.state, missing.seen_at,
-                      reports_taken))
+    if (still_as_seen(missing.directory, missing.directory, missing.state, missing.seen_at))
         return true;
     missing_.erase(it);
     return false;

@@ -8,13 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "filelist/entry_table.h"
 #include "host/host_files.h"
 
 namespace marvolen {
@@ -30,41 +30,6 @@ struct PathHash {
 };
 template <class Value>
 using PathMap = std::unordered_map<std::string, Value, PathHash, std::equal_to<>>;
-
-// Where the entry line of a name stands: its first piece, as the lookup reads it.
-struct IndexedEntry {
-    std::int64_t offset = 0;  // on disk
-    std::size_t length = 0;   // its bytes on disk, the line end included when the piece has one
-    long piece = 0;           // its number in the list, from 0
-};
-
-// The first entry line of each name, found by a hash of the name as the lookup compares names.
-// Of two names with one hash only the first line is kept: whoever reads that line finds that it
-// is not the entry, and reads the list instead. So no name is ever missed or taken for another.
-class EntryTable {
-public:
-    // False when the entry cannot be held: the table would need more than `max_bytes`, or the
-    // entry lies beyond what a table records. The table stays as it was then.
-    bool add(std::string_view name, const IndexedEntry& entry, std::size_t max_bytes);
-    // The first entry line whose name may be `key`.
-    std::optional<IndexedEntry> find(std::string_view key) const;
-    std::size_t bytes() const { return capacity_ * sizeof(Slot); }
-    std::size_t size() const { return used_; }
-
-private:
-    struct Slot {
-        std::uint64_t hash;  // 0 for an empty slot
-        std::uint32_t offset;
-        std::uint32_t piece : 20;
-        std::uint32_t length : 12;
-    };
-    bool grow(std::size_t max_bytes);
-    std::size_t slot_of(std::uint64_t hash) const;
-
-    std::unique_ptr<Slot[]> slots_;
-    std::size_t capacity_ = 0;  // a power of two, or 0
-    std::size_t used_ = 0;
-};
 
 struct ListIndex {
     host::FileState state;    // of the list as indexed, or as the run last wrote a counter in it
@@ -104,18 +69,18 @@ public:
                           bool ends_clean);
 
     // Whether the list that `dos_path` names is known not to hold `key`: its index has no such
-    // name, and the list is still in the state the index describes. That takes one look at the
-    // list, or none when the host's change reports have just been taken in and report no
-    // change in its directory since the last look.
-    bool known_without(const std::string& dos_path, std::string_view key, bool reports_taken);
+    // name, and the list is still in the state the index describes. That takes a look at the
+    // host's change reports, and one at the list when they report a change in its directory
+    // since the last look or cannot tell.
+    bool known_without(const std::string& dos_path, std::string_view key);
 
     // The list that `dos_path` names was found missing from `directory`, its directory as
     // written, which was in `state` then.
     void note_missing(const std::string& dos_path, const std::string& directory,
                       const host::FileState& state);
-    // Whether the list is known to be missing: its directory is still in that state, as one
-    // look at it shows, or as the change reports tell, as for known_without.
-    bool known_missing(const std::string& dos_path, bool reports_taken = false);
+    // Whether the list is known to be missing: its directory is still in that state, as the
+    // change reports tell, or one look at it shows, as for known_without.
+    bool known_missing(const std::string& dos_path);
 
     // Which host path a DOS list path led to when it was last opened.
     void remember_path(const std::string& dos_path, const std::string& host_path);
@@ -143,8 +108,7 @@ public:
 private:
     std::size_t bytes_except(const std::string& host_path) const;
     static bool still_as_seen(const std::string& directory, const std::string& path,
-                              const host::FileState& state, std::optional<std::uint64_t>& seen_at,
-                              bool reports_taken);
+                              const host::FileState& state, std::optional<std::uint64_t>& seen_at);
 
     std::size_t budget_;
     PathMap<ListIndex> by_host_path_;

@@ -1,85 +1,15 @@
 #include "filelist/list_lookup.h"
 
-#include <algorithm>
-
-#include "filelist/line_edit.h"
-#include "filelist/list_paths.h"
+#include "filelist/entry_line.h"
 #include "host/console.h"
 #include "host/file_clock.h"
 #include "host/host_files.h"
-#include "text/dos_path.h"
 #include "text/messages.h"
-#include "text/string_ops.h"
 
 namespace marvolen {
-
 namespace {
 
-// Where split_path puts the end of the directory: behind the drive and the last separator.
-std::size_t name_start(std::string_view path) {
-    const std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-    for (std::size_t i = path.size(); i > drive; --i)
-        if (path[i - 1] == '\\' || path[i - 1] == '/') return i;
-    return drive;
-}
-
-// The name as split_path ends it: at its first blank, tab, CR or line end.
-std::string_view name_part(std::string_view rest) {
-    std::size_t end = 0;
-    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t' && rest[end] != '\r' &&
-           rest[end] != '\n')
-        ++end;
-    return rest.substr(0, end);
-}
-
-const ListPlace& place_of(ListLookup& lookup, std::string_view directory_part) {
-    if (lookup.last_place != nullptr && lookup.last_directory == directory_part)
-        return *lookup.last_place;
-    auto it = lookup.places.find(directory_part);
-    if (it == lookup.places.end()) {
-        // A log of very many directories only composes some of them again.
-        constexpr std::size_t kMaxPlaces = 1 << 14;
-        if (lookup.places.size() >= kMaxPlaces) lookup.places.clear();
-        PathParts parts = split_path(directory_part);
-        ListPaths paths = list_paths_in(parts.drive, parts.directory);
-        it = lookup.places
-                 .try_emplace(std::string(directory_part),
-                              ListPlace{std::move(paths.list_path), std::move(paths.backup_path)})
-                 .first;
-    }
-    lookup.last_place = &it->second;
-    lookup.last_directory.assign(directory_part);
-    return it->second;
-}
-
-}  // namespace
-
-void build_list_paths(ListLookup& lookup, std::string_view path) {
-    const std::size_t start = name_start(path);
-    // Whatever follows the name in a log line (a blank, the line end) is no part of it.
-    lookup.search_key.assign(name_key(name_part(path.substr(start))));
-    const ListPlace& place = place_of(lookup, path.substr(0, start));
-    lookup.list_path.assign(place.list_path);
-    lookup.backup_path.assign(place.backup_path);
-}
-
-bool piece_goes_on(std::string_view piece) {
-    return piece.size() == kListCapacity - 1 && piece.back() != '\n';
-}
-
-bool names_a_file(const ListLookup& lookup) {
-    const std::string& key = lookup.search_key;
-    return !std::all_of(key.begin(), key.end(), is_white);
-}
-
-std::string file_path(const ListLookup& lookup) {
-    constexpr std::string_view kListName = "FILES.BBS";
-    std::string_view list = lookup.list_path;
-    if (list.ends_with(kListName)) list.remove_suffix(kListName.size());
-    return std::string(list) + lookup.search_key;
-}
-
-static Miss miss_of_open(const TextReader& list) {
+Miss miss_of_open(const TextReader& list) {
     if (list.locked_out()) return Miss::locked;
     switch (host::last_open_error()) {
     case host::OpenError::drive_unmapped: return Miss::drive_unmapped;
@@ -92,8 +22,6 @@ static Miss miss_of_open(const TextReader& list) {
     return Miss::no_list;
 }
 
-namespace {
-
 // The first word of a line's first piece as it is on disk: nothing for a continuation line or a
 // line without a name.
 std::string_view name_in(std::string_view bytes) {
@@ -101,19 +29,19 @@ std::string_view name_in(std::string_view bytes) {
     return name_key(bytes);
 }
 
-// The entry line the lookup found, as reading it in pieces gives it.
-void take_entry(ListLookup& lookup, std::string_view bytes, std::int64_t offset, LineEnd end) {
+// The entry line found, as reading it in pieces gives it.
+EntryAnswer take_entry(FoundEntry& entry, std::string_view bytes, std::int64_t offset,
+                       LineEnd end, bool vouched) {
     if (end == LineEnd::crlf) bytes.remove_suffix(1);
-    lookup.current_line.assign(bytes);
-    if (end == LineEnd::crlf) lookup.current_line.back() = '\n';
-    lookup.line_offset = offset;
-    lookup.key_index = 0;
-    lookup.line_end = end;
-    lookup.miss = Miss::none;
-    lookup.line_vouched = false;
+    entry.line.assign(bytes);
+    if (end == LineEnd::crlf) entry.line.back() = '\n';
+    entry.offset = offset;
+    entry.end = end;
+    entry.vouched = vouched;
+    return {&entry, Miss::none};
 }
 
-enum class IndexAnswer { found, not_in_list, unsure };
+constexpr EntryAnswer kNotInList{nullptr, Miss::not_in_list};
 
 // What to read of the list as soon as it is locked: the line its index names for the key, and
 // the byte behind it.
@@ -131,21 +59,24 @@ bool worth_reading(const IndexedEntry& entry) {
     return entry.length > 0 && entry.length <= kListCapacity;
 }
 
+// What the index of the list tells: the entry, none, or nothing sure (the list is read then).
+enum class IndexAnswer { found, not_in_list, unsure };
+
 // The line the index names must be the first piece of an entry line of that name, as the
 // index pass saw it: one read of the line and the byte behind it shows it. The read made ahead
 // under the lock serves when it was of that line; the state taken behind it vouches for it.
-IndexAnswer find_through_index(ListLookup& lookup, const ListIndex& index, EntryAhead& ahead) {
-    std::optional<IndexedEntry> entry = ahead.table == &index.entries
-                                            ? ahead.expected
-                                            : index.entries.find(lookup.search_key);
+IndexAnswer find_through_index(ListSession& session, const DownloadTarget& target,
+                               const ListIndex& index, EntryAhead& ahead) {
+    std::optional<IndexedEntry> entry =
+        ahead.table == &index.entries ? ahead.expected : index.entries.find(target.key);
     if (!entry) return IndexAnswer::not_in_list;
     if (!worth_reading(*entry)) return IndexAnswer::unsure;
     char* bytes = ahead.bytes;
     const bool read_ahead = ahead.entry && ahead.entry->offset == entry->offset &&
                             ahead.entry->length == entry->length && ahead.read.got >= 0;
-    const long got = read_ahead ? ahead.read.got
-                                : lookup.list_stream.read_raw_at(entry->offset, bytes,
-                                                                 entry->length + 1);
+    const long got = read_ahead
+                         ? ahead.read.got
+                         : session.list().read_raw_at(entry->offset, bytes, entry->length + 1);
     if (got < static_cast<long>(entry->length)) return IndexAnswer::unsure;
     const std::string_view line(bytes, entry->length);
     if (line.find(kCtrlZ) != std::string_view::npos) return IndexAnswer::unsure;
@@ -159,130 +90,103 @@ IndexAnswer find_through_index(ListLookup& lookup, const ListIndex& index, Entry
         const bool last = got == static_cast<long>(entry->length) || bytes[entry->length] == kCtrlZ;
         if (line_feed != std::string_view::npos || !(full || last)) return IndexAnswer::unsure;
     }
-    if (!names_match(name_in(line), lookup.search_key)) return IndexAnswer::unsure;
-    take_entry(lookup, line, entry->offset, end);
-    lookup.line_vouched = read_ahead;
+    if (!names_match(name_in(line), target.key)) return IndexAnswer::unsure;
+    take_entry(session.entry(), line, entry->offset, end, read_ahead);
     return IndexAnswer::found;
 }
 
 // Reads the list from its first line; while at it, makes the index of the list when it may.
-FindResult find_by_reading(ListLookup& lookup) {
-    TextReader& list = lookup.list_stream;
-    ListIndexes& indexes = lookup.indexes;
+EntryAnswer find_by_reading(ListSession& session, const DownloadTarget& target) {
+    TextReader& list = session.list();
+    ListIndexes& indexes = session.indexes();
     const std::string& host_path = list.host_path();
     ListIndex* index = indexes.begin(host_path, *list.state(), list.clean_state().has_value());
     const std::size_t room = index ? indexes.room_for(host_path) : 0;
-    bool found = false;
+    EntryAnswer answer = kNotInList;
     auto visit = [&](const LineHead& head) {
         const std::string_view name = name_in(head.bytes);
         if (name.empty()) return true;
-        if (!found && names_match(name, lookup.search_key)) {
-            found = true;
-            take_entry(lookup, head.bytes, head.offset, head.end);
+        if (!answer && names_match(name, target.key)) {
+            answer = take_entry(session.entry(), head.bytes, head.offset, head.end, false);
             if (!index) return false;
         }
         if (index && !index->entries.add(name, {head.offset, head.bytes.size(), head.piece}, room)) {
             indexes.give_up(host_path);
             index = nullptr;
-            return !found;
+            return !answer;
         }
         return true;
     };
     if (list.walk_lines(kListCapacity, kMaxListLines, visit) == ReadResult::failed) {
         if (index) indexes.drop(host_path);
-        lookup.miss = Miss::not_in_list;
-        return FindResult::not_found;
+        return kNotInList;
     }
-    return found ? FindResult::found : FindResult::not_found;
+    return answer;
 }
 
 // A list that the open found missing is remembered with its directory's state, when that
 // directory is the one the name leads to (every part of it as written) and the state was taken
 // before a second look found the list still missing: a list that appears later changes it.
-void note_missing_list(ListLookup& lookup) {
-    std::optional<std::string> written = host::as_written(lookup.list_path);
+void note_missing_list(ListIndexes& indexes, const std::string& list_path) {
+    std::optional<std::string> written = host::as_written(list_path);
     if (!written) return;
     const std::string directory = host::directory_of(*written);
     const std::int64_t now = host::file_clock_now();
     std::optional<host::FileState> state = host::path_state(directory);
     if (!state || host::changed_too_recently(state->changed_ns, now)) return;
-    std::optional<std::string> again = host::resolve(lookup.list_path);
+    std::optional<std::string> again = host::resolve(list_path);
     if (!again || host::path_state(*again)) return;
-    lookup.indexes.note_missing(lookup.list_path, directory, *state);
+    indexes.note_missing(list_path, directory, *state);
 }
 
 }  // namespace
 
-bool known_not_to_hold(ListLookup& lookup, bool reports_taken) {
-    if (!names_a_file(lookup)) {
-        lookup.miss = Miss::not_in_list;
-        return true;
-    }
-    if (lookup.indexes.known_missing(lookup.list_path, reports_taken)) {
-        lookup.miss = Miss::no_list;
-        return true;
-    }
-    if (lookup.indexes.known_without(lookup.list_path, lookup.search_key, reports_taken)) {
-        lookup.miss = Miss::not_in_list;
-        return true;
-    }
-    return false;
+bool piece_goes_on(std::string_view piece) {
+    return piece.size() == kListCapacity - 1 && piece.back() != '\n';
 }
 
-FindResult find_entry(ListLookup& lookup) {
-    lookup.miss = Miss::not_in_list;
-    if (!names_a_file(lookup)) return FindResult::not_found;
-    TextReader& list = lookup.list_stream;
-    ListIndexes& indexes = lookup.indexes;
-    if (indexes.known_missing(lookup.list_path)) {
-        lookup.miss = Miss::no_list;
-        return FindResult::not_found;
-    }
+std::optional<Miss> known_miss(ListSession& session, const DownloadTarget& target) {
+    if (!names_a_file(target)) return Miss::not_in_list;
+    if (session.indexes().known_missing(target.list_path)) return Miss::no_list;
+    if (session.indexes().known_without(target.list_path, target.key)) return Miss::not_in_list;
+    return std::nullopt;
+}
+
+EntryAnswer find_entry(ListSession& session, const DownloadTarget& target) {
+    if (!names_a_file(target)) return kNotInList;
+    ListIndexes& indexes = session.indexes();
+    if (indexes.known_missing(target.list_path)) return {nullptr, Miss::no_list};
     EntryAhead ahead;
-    ListIndexes::Expected expected = indexes.expected(lookup.list_path, lookup.search_key);
+    ListIndexes::Expected expected = indexes.expected(target.list_path, target.key);
     ahead.entry = expected.entry;
     ahead.expected = expected.entry;
     ahead.table = expected.table;
     if (ahead.entry && !worth_reading(*ahead.entry)) ahead.entry.reset();
     if (ahead.entry) ahead.read = {ahead.entry->offset, ahead.bytes, ahead.entry->length + 1, -1};
-    host::ReadAhead* read_ahead = ahead.entry ? &ahead.read : nullptr;
-    const std::optional<host::FileState>& clean = expected.clean_state;
-    const bool held = list.is_open() && lookup.open_list == lookup.list_path;
-    if (list.is_open() && !held) let_go_of_list(lookup);
-    if (!held || !list.take_state_again(clean, read_ahead)) {
-        release_output();
-        if (!list.open(lookup.list_path, TextReader::Mode::update, clean, read_ahead)) {
-            lookup.miss = miss_of_open(list);
-            if (lookup.miss == Miss::no_list &&
-                host::last_open_error() == host::OpenError::missing)
-                note_missing_list(lookup);
-            return FindResult::not_found;
-        }
-        lookup.open_list = lookup.list_path;
+    if (!session.take_up(target.list_path, expected.clean_state,
+                         ahead.entry ? &ahead.read : nullptr)) {
+        const Miss miss = miss_of_open(session.list());
+        if (miss == Miss::no_list && host::last_open_error() == host::OpenError::missing)
+            note_missing_list(indexes, target.list_path);
+        return {nullptr, miss};
     }
-    hold_output();
 
     // The offset of every piece is known from the reader; only its own position is asked for,
     // and its failure reported, once per lookup.
+    TextReader& list = session.list();
     if (!list.tell()) {
         say(messages::kTellFailed);
-        lookup.miss = Miss::failed;
-        return FindResult::not_found;
+        return {nullptr, Miss::failed};
     }
-    indexes.remember_path(lookup.list_path, list.host_path(), expected);
+    indexes.remember_path(target.list_path, list.host_path(), expected);
     if (ListIndex* index = indexes.current(list.host_path(), *list.state(), expected)) {
-        switch (find_through_index(lookup, *index, ahead)) {
-        case IndexAnswer::found: return FindResult::found;
-        case IndexAnswer::not_in_list: return FindResult::not_found;
+        switch (find_through_index(session, target, *index, ahead)) {
+        case IndexAnswer::found: return {&session.entry(), Miss::none};
+        case IndexAnswer::not_in_list: return kNotInList;
         case IndexAnswer::unsure: indexes.drop(list.host_path()); break;
         }
     }
-    return find_by_reading(lookup);
-}
-
-void let_go_of_list(ListLookup& lookup) {
-    if (lookup.list_stream.is_open()) lookup.list_stream.close();
-    release_output();
+    return find_by_reading(session, target);
 }
 
 }  // namespace marvolen

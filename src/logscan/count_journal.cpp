@@ -8,8 +8,8 @@ namespace marvolen {
 namespace {
 
 // The counter of the entry line a count in place has just written back.
-unsigned count_in_place(const ListLookup& lookup, const CounterFormat& format) {
-    std::string_view text = split_line_end(lookup.current_line).text;
+unsigned count_in_place(const FoundEntry& entry, const CounterFormat& format) {
+    std::string_view text = split_line_end(entry.line).text;
     const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
     return format.value_at(text, field_place(text, name_length));
 }
@@ -20,12 +20,12 @@ void count_landed(ScanContext& context, ListCount how) {
     context.report.counted(how);
     if (context.journal == nullptr) return;
     const bool inserted = how == ListCount::counted_by_insertion;
-    const std::string file = file_path(context.lookup);
+    const std::string file = file_path(context.target);
     LandedCount count{context.log_name,
                       context.line_offset,
                       file,
-                      context.lookup.list_path,
-                      inserted ? 1u : count_in_place(context.lookup, context.format),
+                      context.target.list_path,
+                      inserted ? 1u : count_in_place(context.session.entry(), context.format),
                       inserted};
     if (!context.journal->record(count)) context.journal_failed = true;
 }

@@ -253,7 +253,7 @@ ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& con
     context.log_name = log_name;
     const ScanResult result = scan_pieces(log, context, progress);
     // The list of the last download stays locked only as long as the log goes on.
-    let_go_of_list(context.lookup);
+    context.session.let_go();
     if (result == ScanResult::finished || result == ScanResult::waiting) say("\n\n");
     return result;
 }

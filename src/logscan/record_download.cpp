@@ -7,17 +7,17 @@ namespace marvolen {
 
 void record_download(std::string_view path, ScanContext& context) {
     if (context.halted()) return;
-    ListLookup& lookup = context.lookup;
-    build_list_paths(lookup, path);
-    if (!names_a_file(lookup)) return;
-    ListCount counted = count_download(lookup, context.format);
-    if (was_counted(counted)) {
-        count_landed(context, counted);
+    DownloadTarget& target = context.target;
+    context.session.aim(path, target);
+    if (!names_a_file(target)) return;
+    const DownloadCount counted = count_download(context.session, target, context.format);
+    if (was_counted(counted.count)) {
+        count_landed(context, counted.count);
         return;
     }
-    const std::string file = file_path(lookup);
-    context.report.missed(file, lookup.miss);
-    note_if_waiting(context, file, lookup.miss);
+    const std::string file = file_path(target);
+    context.report.missed(file, counted.miss);
+    note_if_waiting(context, file, counted.miss);
 }
 
 }  // namespace marvolen

@@ -3,7 +3,6 @@
 #include "filelist/download_count.h"
 #include "filelist/entry_line.h"
 #include "logscan/count_journal.h"
-#include "host/change_reports.h"
 #include "host/console.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
@@ -16,8 +15,7 @@ constexpr long kDirectoryColumn = 19;
 
 }  // namespace
 
-bool try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context) {
-    ListLookup& lookup = context.lookup;
+Attempt try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context) {
     std::string directory;
     bool blank_behind = true;
     const LineRead read = read_whole_line(request_list, directory, kLongestPathText,
@@ -25,56 +23,55 @@ bool try_request_path(TextReader& request_list, RequestSearch& search, ScanConte
                                               for (const char c : rest)
                                                   blank_behind = blank_behind && is_white(c);
                                           });
-    if (read == LineRead::end || read == LineRead::failed) return false;
+    if (read == LineRead::end || read == LineRead::failed) return Attempt::list_ended;
     // Text behind the part held makes a directory longer than any candidate path may be.
-    if (read == LineRead::too_long && !blank_behind) return true;
-    if (!find_text("Request path", directory)) return true;
+    if (read == LineRead::too_long && !blank_behind) return Attempt::go_on;
+    if (!find_text("Request path", directory)) return Attempt::go_on;
     drop_front(directory, kDirectoryColumn);
     trim_right(trim_left(directory));
 
     // A path that does not fit behind what stands in front of the name is passed over, as if
     // not found there.
-    if (search.name_at + directory.size() + search.name.size() > kPieceLimit) return true;
+    if (search.name_at + directory.size() + search.name.size() > kPieceLimit) return Attempt::go_on;
     std::string candidate = directory + search.name;
 
     // A directory whose list the run has seen to be missing, or to lack the name, is passed
-    // over with one look at it.
-    build_list_paths(lookup, candidate);
-    ListCount counted = known_not_to_hold(lookup, true) ? ListCount::not_found
-                                                  : count_download(lookup, context.format);
-    if (counted == ListCount::not_found) return true;
-    if (!was_counted(counted)) {
-        note_if_waiting(context, file_path(lookup), lookup.miss);
+    // over with a look at the host's change reports, or at it.
+    DownloadTarget& target = context.target;
+    context.session.aim(candidate, target);
+    if (known_miss(context.session, target)) return Attempt::go_on;
+    const DownloadCount counted = count_download(context.session, target, context.format);
+    if (counted.count == ListCount::not_found) return Attempt::go_on;
+    if (!was_counted(counted.count)) {
+        note_if_waiting(context, file_path(target), counted.miss);
         // Found but not counted: the next directories go in front of this candidate.
         search.name = std::move(candidate);
-        return true;
+        return Attempt::go_on;
     }
-    count_landed(context, counted);
-    context.found = true;
-    return false;
+    count_landed(context, counted.count);
+    return Attempt::counted;
 }
 
 SearchResult search_request_paths(std::string_view name, std::size_t name_at,
                                   ScanContext& context) {
-    if (context.halted()) return SearchResult::done;
+    if (context.halted()) return SearchResult::not_counted;
     TextReader request_list;
     if (!request_list.open(context.request_list_name, TextReader::Mode::read)) {
         say(messages::missing_file(context.request_list_name));
         return SearchResult::list_missing;
     }
     RequestSearch search{std::string(name), name_at};
-    context.found = false;
     // A directory that could not count the file waits only when no later one counts it.
     const bool waiting_before = context.waiting_why != Miss::none;
-    // What changed in the lists' directories since the last search, as the host tells.
-    host::take_change_reports();
-    while (try_request_path(request_list, search, context)) {
-    }
-    if (!context.found && !name.empty())
-        context.report.missed_everywhere(name, context.request_list_name);
-    if (context.found && !waiting_before) context.waiting_why = Miss::none;
+    Attempt attempt = Attempt::go_on;
+    while (attempt == Attempt::go_on) attempt = try_request_path(request_list, search, context);
     request_list.close();
-    return SearchResult::done;
+    if (attempt == Attempt::counted) {
+        if (!waiting_before) context.waiting_why = Miss::none;
+        return SearchResult::counted;
+    }
+    if (!name.empty()) context.report.missed_everywhere(name, context.request_list_name);
+    return SearchResult::not_counted;
 }
 
 }  // namespace marvolen

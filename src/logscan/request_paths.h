@@ -13,7 +13,8 @@ namespace marvolen {
 // What may stand in front of the name in a log line, the directory text and the name together.
 inline constexpr std::size_t kPieceLimit = 511;
 
-enum class SearchResult { done, list_missing };
+// Whether a directory of the list counted the file; list_missing when there is no list.
+enum class SearchResult { counted, not_counted, list_missing };
 
 // One search: the name as the log line gives it, and how many characters of that line stand in
 // front of it.
@@ -26,7 +27,8 @@ struct RequestSearch {
 SearchResult search_request_paths(std::string_view name, std::size_t name_at,
                                   ScanContext& context);
 
-// One attempt with the next line of the request-path list; false when the search is over.
-bool try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context);
+// What one attempt with the next line of the request-path list came to.
+enum class Attempt { go_on, counted, list_ended };
+Attempt try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context);
 
 }  // namespace marvolen

@@ -1,6 +1,6 @@
 // What the log scanning needs to count a download: the counter format, the request-path list
-// for names without a directory, the lookup record that each download fills anew, and the
-// report of what became of every download; with a journal, where in which log the line being
+// for names without a directory, the run's session with the lists, the target that each
+// download sets anew, and the report of what became of every download; with a journal, where in which log the line being
 // scanned stands.
 #pragma once
 
@@ -18,9 +18,9 @@ namespace marvolen {
 struct ScanContext {
     const CounterFormat& format;
     std::string_view request_list_name;
-    ListLookup& lookup;
+    ListSession& session;
     ScanReport& report;
-    bool found = false;  // during a request-path search: a directory has counted the file
+    DownloadTarget& target;  // of the download in hand
     // A download of the piece in hand that was not counted for a reason that may pass (a write
     // that failed, a list locked or not writable): its path and why. A log counted once waits
     // there for a later run.

@@ -163,6 +163,45 @@ inline std::string scan_summary(long recognised, long in_place, long inserted, l
 
 // On standard error, before anything is read: the command line is wrong.
 inline constexpr std::string_view kTryHelp = "Probeer 'marvolen --help' voor meer informatie.\n";
+// A command line that cannot be followed: what is wrong with it, and where help is.
+inline std::string usage_error(std::string_view text) {
+    return "marvolen: " + std::string(text) + "\n" + std::string(kTryHelp);
+}
+
+inline constexpr std::string_view kHelp =
+    "Gebruik: marvolen [OPTIE]... [all | strip]\n"
+    "Houdt een downloadteller bij in elke regel van de FILES.BBS-lijsten van een BBS.\n"
+    "\n"
+    "Zonder woord telt marvolen de downloads uit de twee transferlogs van\n"
+    "marvolen.ctl; 'all' geeft elke regel zonder teller de teller 0, 'strip' haalt\n"
+    "de tellers weer weg. Het woord mag in hoofd- of kleine letters.\n"
+    "\n"
+    "  -n, --dry-run  alles doen en afdrukken, maar geen bestand veranderen; op\n"
+    "                 standaardfout staat wat er zou veranderen\n"
+    "      --once     elke downloadregel van een log maar een keer tellen: hoe ver\n"
+    "                 elke log geteld is, staat in marvolen.pos (alleen zonder woord)\n"
+    "      --journal BESTAND\n"
+    "                 elke getelde download als regel achteraan BESTAND (CSV)\n"
+    "                 zetten, voor marvolen-top --journal (alleen zonder woord)\n"
+    "  -v, --verbose  op standaardfout elke download die niet geteld is, met de\n"
+    "                 reden, en aan het eind een samenvatting\n"
+    "      --from STIJL\n"
+    "                 (met all of strip) de stijl die de tellers in de lijsten nu\n"
+    "                 hebben, als nulteller geschreven: [00], (000) of [00 zonder\n"
+    "                 sluitteken; all zet ze om naar de stijl van marvolen.ctl met\n"
+    "                 dezelfde telling, strip haalt ze weg\n"
+    "  -h, --help     deze hulp tonen en stoppen\n"
+    "  -V, --version  de versie tonen en stoppen\n"
+    "\n"
+    "De instellingen staan in marvolen.ctl in de huidige map. DOS-schijven worden\n"
+    "gekoppeld met MARVOLEN_DRIVE_C=/map (en zo voor elke letter).\n"
+    "Afsluitcode: 0 klaar, 1 fout, 2 verkeerde aanroep, 128+n gestopt door signaal n.\n"
+    "Meer in de handleiding: man marvolen\n";
+
+inline std::string version_text(unsigned version) {
+    return "marvolen " + messages::version_number(version) +
+           "\nUniversele download counter voor de bestandslijsten van een BBS\n";
+}
 
 // The usage errors of --from, behind "marvolen: ".
 inline constexpr std::string_view kFromWithoutStyle =

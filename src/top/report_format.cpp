@@ -1,6 +1,7 @@
 #include "top/report_format.h"
 
 #include "text/string_ops.h"
+#include "top/top_messages.h"
 
 namespace marvolen {
 
@@ -13,22 +14,12 @@ std::optional<ReportFormat> report_format_named(std::string_view name) {
     return std::nullopt;
 }
 
-std::string report_title(std::size_t rows) {
-    if (rows == 0) return "Nog geen gedownloade bestanden";
-    if (rows == 1) return "Het meest gedownloade bestand";
-    return "De " + std::to_string(rows) + " meest gedownloade bestanden";
-}
+std::string report_title(std::size_t rows) { return top_messages::report_title(rows); }
 
 std::string report_title(const TopReport& report) {
     if (!report.period) return report_title(report.rows.size());
     const ReportPeriod& period = *report.period;
-    std::string title =
-        report.rows.empty() ? "Geen gedownloade bestanden" : report_title(report.rows.size());
-    if (!period.since.empty() && !period.until.empty())
-        return title + " van " + period.since + " t/m " + period.until;
-    if (!period.since.empty()) return title + " sinds " + period.since;
-    if (!period.until.empty()) return title + " t/m " + period.until;
-    return title;
+    return top_messages::title_of_period(report.rows.size(), period.since, period.until);
 }
 
 std::string shown_bytes(std::string_view bytes) {

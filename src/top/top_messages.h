@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/messages.h"
+
 namespace marvolen::top_messages {
 
 inline constexpr std::string_view kProgram = "marvolen-top";
@@ -17,6 +19,38 @@ inline std::string complaint(std::string_view text) {
 
 inline constexpr std::string_view kHelpHint =
     "Probeer 'marvolen-top --help' voor meer informatie.\n";
+
+inline constexpr std::string_view kHelp =
+    "Gebruik: marvolen-top [OPTIE]...\n"
+    "Maakt de lijst van de meest gedownloade bestanden van het board: een bulletin\n"
+    "(tekst of ANSI), een CSV-tabel of een webpagina. Leest marvolen.ctl in de\n"
+    "huidige map, de arealijst en de FILES.BBS van elke area; verandert niets.\n"
+    "\n"
+    "  -c, --count AANTAL      zoveel bestanden (standaard 10, minstens 1)\n"
+    "  -x, --exclude BESTAND   laat de namen weg die een patroon uit BESTAND\n"
+    "                          dekken: een patroon per regel, * en ?, hoofdletters\n"
+    "                          gelijk aan kleine; regels met ; vooraan tellen niet\n"
+    "  -f, --format FORMAAT    text (standaard), ansi, avatar, csv of html\n"
+    "  -o, --output BESTAND    schrijf naar BESTAND (heel, of het oude blijft);\n"
+    "                          zonder, of met -, naar de standaarduitvoer\n"
+    "      --codepage NUMMER   codetabel van de lijsten voor csv en html: 437\n"
+    "                          (standaard), 850, 858, 866 of 1252\n"
+    "      --journal BESTAND   tel de regels van het journaal van marvolen\n"
+    "                          --journal in plaats van de tellers in de lijsten;\n"
+    "                          vaker te geven, - is de standaardinvoer\n"
+    "      --since DATUM       alleen regels vanaf DATUM (JJJJ-MM-DD, UTC)\n"
+    "      --until DATUM       alleen regels tot en met DATUM\n"
+    "      --days AANTAL       alleen de laatste AANTAL dagen, vandaag meegeteld\n"
+    "  -h, --help              deze hulp\n"
+    "  -V, --version           de versie\n"
+    "\n"
+    "Afsluitcode: 0 als het gelukt is, 1 bij een fout, 2 bij een verkeerde optie.\n"
+    "Meer in de handleiding: man marvolen-top\n";
+
+inline std::string version_text(unsigned version) {
+    return "marvolen-top " + marvolen::messages::version_number(version) +
+           "\nDe meest gedownloade bestanden van een BBS als bulletin, tabel of webpagina.\n";
+}
 
 inline std::string unknown_option(std::string_view option) {
     return complaint("onbekende optie " + std::string(option));
@@ -90,5 +124,22 @@ inline std::string output_not_renamed(std::string_view path) {
 }
 inline constexpr std::string_view kStdoutFailed =
     "marvolen-top: fout bij het schrijven naar de standaarduitvoer\n";
+
+// The title of a ranking of `rows` files, and of one from the journals over a period (either
+// end may be open).
+inline std::string report_title(std::size_t rows) {
+    if (rows == 0) return "Nog geen gedownloade bestanden";
+    if (rows == 1) return "Het meest gedownloade bestand";
+    return "De " + std::to_string(rows) + " meest gedownloade bestanden";
+}
+inline std::string title_of_period(std::size_t rows, std::string_view since,
+                                   std::string_view until) {
+    std::string title = rows == 0 ? "Geen gedownloade bestanden" : report_title(rows);
+    if (!since.empty() && !until.empty())
+        return title + " van " + std::string(since) + " t/m " + std::string(until);
+    if (!since.empty()) return title + " sinds " + std::string(since);
+    if (!until.empty()) return title + " t/m " + std::string(until);
+    return title;
+}
 
 }  // namespace marvolen::top_messages

@@ -205,37 +205,5 @@ ReportPeriod report_period(const TopOptions& options, std::int64_t today) {
     return {day_text(today - back), day_text(today)};
 }
 
-std::string top_help_text() {
-    return "Gebruik: marvolen-top [OPTIE]...\n"
-           "Maakt de lijst van de meest gedownloade bestanden van het board: een bulletin\n"
-           "(tekst of ANSI), een CSV-tabel of een webpagina. Leest marvolen.ctl in de\n"
-           "huidige map, de arealijst en de FILES.BBS van elke area; verandert niets.\n"
-           "\n"
-           "  -c, --count AANTAL      zoveel bestanden (standaard 10, minstens 1)\n"
-           "  -x, --exclude BESTAND   laat de namen weg die een patroon uit BESTAND\n"
-           "                          dekken: een patroon per regel, * en ?, hoofdletters\n"
-           "                          gelijk aan kleine; regels met ; vooraan tellen niet\n"
-           "  -f, --format FORMAAT    text (standaard), ansi, avatar, csv of html\n"
-           "  -o, --output BESTAND    schrijf naar BESTAND (heel, of het oude blijft);\n"
-           "                          zonder, of met -, naar de standaarduitvoer\n"
-           "      --codepage NUMMER   codetabel van de lijsten voor csv en html: 437\n"
-           "                          (standaard), 850, 858, 866 of 1252\n"
-           "      --journal BESTAND   tel de regels van het journaal van marvolen\n"
-           "                          --journal in plaats van de tellers in de lijsten;\n"
-           "                          vaker te geven, - is de standaardinvoer\n"
-           "      --since DATUM       alleen regels vanaf DATUM (JJJJ-MM-DD, UTC)\n"
-           "      --until DATUM       alleen regels tot en met DATUM\n"
-           "      --days AANTAL       alleen de laatste AANTAL dagen, vandaag meegeteld\n"
-           "  -h, --help              deze hulp\n"
-           "  -V, --version           de versie\n"
-           "\n"
-           "Afsluitcode: 0 als het gelukt is, 1 bij een fout, 2 bij een verkeerde optie.\n"
-           "Meer in de handleiding: man marvolen-top\n";
-}
-
-std::string top_version_text(unsigned version) {
-    return "marvolen-top " + messages::version_number(version) +
-           "\nDe meest gedownloade bestanden van een BBS als bulletin, tabel of webpagina.\n";
-}
 
 }  // namespace marvolen

@@ -43,8 +43,4 @@ TopParsedOptions parse_top_options(int argc, const char* const* argv);
 // N days up to and including `today` (days since 1970, UTC).
 ReportPeriod report_period(const TopOptions& options, std::int64_t today);
 
-// What --help prints and what --version prints (`major.minor`, as 1.00).
-std::string top_help_text();
-std::string top_version_text(unsigned version);
-
 }  // namespace marvolen

@@ -212,7 +212,8 @@ TEST_F(ListIndexTest, FindsWhatReadingFromTheFirstLineFinds) {
     for (int list = 0; list < kLists; ++list)
         change_both(list, random_list(random), false, false, true, serial);
 
-    ListLookup run;  // the run's own record, with its indexes
+    ListSession run;  // the run's own session, with its indexes
+    DownloadTarget target;
     int through_index = 0;
     for (int download = 0; download < 3000; ++download) {
         const int list = static_cast<int>(random() % kLists);
@@ -220,13 +221,12 @@ TEST_F(ListIndexTest, FindsWhatReadingFromTheFirstLineFinds) {
         SCOPED_TRACE("download " + std::to_string(download) + " of " + key + " in list " +
                      std::to_string(list));
 
-        build_list_paths(run, list_of('A', list).substr(0, 3) + key);
-        FindResult result = find_entry(run);
+        run.aim(list_of('A', list).substr(0, 3) + key, target);
+        const EntryAnswer result = find_entry(run, target);
         // Found through the index: its line read as soon as the list was locked.
-        through_index += run.line_vouched;
+        through_index += result && result.entry->vouched;
         Found got;
-        if (result == FindResult::found)
-            got = {true, run.current_line, run.line_offset, run.line_end};
+        if (result) got = {true, result.entry->line, result.entry->offset, result.entry->end};
         const Found want = read_from_first_line(list_of('A', list), key);
         EXPECT_EQ(got.found, want.found);
         EXPECT_EQ(shown(got.line), shown(want.line));
@@ -235,14 +235,15 @@ TEST_F(ListIndexTest, FindsWhatReadingFromTheFirstLineFinds) {
         CountResult counted = CountResult::not_counted;
         {
             QuietOutput quiet;
-            if (result == FindResult::found) counted = bump_counter(run, format);
+            if (result) counted = bump_counter(run, *result.entry, target, format);
             // The list stays locked for the next download now and then, as in a run where
             // downloads in one list follow each other.
-            if (random() % 2 == 0) let_go_of_list(run);
-            // The same download with a lookup that has never seen a list.
-            ListLookup fresh;
-            build_list_paths(fresh, list_of('B', list).substr(0, 3) + key);
-            count_download(fresh, format);
+            if (random() % 2 == 0) run.let_go();
+            // The same download with a session that has never seen a list.
+            ListSession fresh;
+            DownloadTarget fresh_target;
+            fresh.aim(list_of('B', list).substr(0, 3) + key, fresh_target);
+            count_download(fresh, fresh_target, format);
         }
         EXPECT_NE(counted, CountResult::list_changed);
         for (int l = 0; l < kLists; ++l)
@@ -284,21 +285,24 @@ TEST_F(ListIndexTest, RequestPathSearchesFollowTheChanges) {
             age(directory, serial);
         }
 
-    ListLookup run;
+    ListSession run;
+    DownloadTarget target;
     ScanReport report(false);
-    ScanContext kept{format, "PATHSA.LST", run, report};
+    ScanContext kept{format, "PATHSA.LST", run, report, target};
     for (int search = 0; search < 1500; ++search) {
         const std::string name = random() % 8 == 0 ? "NIETS.ZIP" : pick_name(random);
         SCOPED_TRACE("search " + std::to_string(search) + " for " + name);
         {
             QuietOutput quiet;
             std::string piece = "Z-SEND/32: " + name + " 9600 bps\n";
-            ASSERT_EQ(search_request_paths(piece, 11, kept), SearchResult::done);
-            ListLookup fresh;
+            const SearchResult kept_result = search_request_paths(piece, 11, kept);
+            ASSERT_NE(kept_result, SearchResult::list_missing);
+            ListSession fresh;
+            DownloadTarget fresh_target;
             ScanReport fresh_report(false);
-            ScanContext afresh{format, "PATHSB.LST", fresh, fresh_report};
+            ScanContext afresh{format, "PATHSB.LST", fresh, fresh_report, fresh_target};
             piece = "Z-SEND/32: " + name + " 9600 bps\n";
-            ASSERT_EQ(search_request_paths(piece, 11, afresh), SearchResult::done);
+            EXPECT_EQ(search_request_paths(piece, 11, afresh), kept_result);
         }
         for (int d = 0; d < kDirectories; ++d)
             ASSERT_EQ(shown(bytes_of(file_of('A', d))), shown(bytes_of(file_of('B', d))))
@@ -332,23 +336,23 @@ TEST_F(ListIndexTest, AListWhoseIndexDoesNotFitIsReadAsAWhole) {
         put(file_of('A', list), bytes);
         age(file_of('A', list), serial);
     }
-    ListLookup run;
-    run.indexes = ListIndexes(64 * 1024);  // room for the first list's index only
+    ListSession run(ListIndexes(64 * 1024));  // room for the first list's index only
+    DownloadTarget target;
     for (int round = 0; round < 3; ++round)
         for (int list = 0; list < 2; ++list)
             for (const char* key : {"F1000.ZIP", "F1999.ZIP", "f1500.zip", "F2000.ZIP"}) {
-                build_list_paths(run, list_of('A', list).substr(0, 3) + key);
+                run.aim(list_of('A', list).substr(0, 3) + key, target);
                 Found got;
-                if (find_entry(run) == FindResult::found)
-                    got = {true, run.current_line, run.line_offset, run.line_end};
-                run.list_stream.close();
+                if (const EntryAnswer found = find_entry(run, target))
+                    got = {true, found.entry->line, found.entry->offset, found.entry->end};
+                run.let_go();
                 EXPECT_TRUE(got == read_from_first_line(list_of('A', list), key)) << key;
             }
     const auto first = host::path_state(file_of('A', 0));
     const auto second = host::path_state(file_of('A', 1));
     ASSERT_TRUE(first && second);
-    EXPECT_TRUE(run.indexes.current(file_of('A', 0), *first));
-    EXPECT_FALSE(run.indexes.current(file_of('A', 1), *second));
+    EXPECT_TRUE(run.indexes().current(file_of('A', 0), *first));
+    EXPECT_FALSE(run.indexes().current(file_of('A', 1), *second));
 }
 
 // An entry whose first piece is not among the first 200000 pieces is not found either way; the
@@ -363,18 +367,22 @@ TEST_F(ListIndexTest, OnlyTheFirstPiecesAreIndexed) {
     long serial = 0;
     age("L/FILES.BBS", serial);
 
-    ListLookup run;
+    ListSession run;
+    DownloadTarget target;
     for (int round = 0; round < 2; ++round) {
-        build_list_paths(run, "L\\LAST.ZIP");
-        ASSERT_EQ(find_entry(run), FindResult::found);
-        EXPECT_EQ(run.line_offset, 2 * (kMaxListLines - 2));
-        run.list_stream.close();
-        build_list_paths(run, "L\\OVER.ZIP");
-        EXPECT_EQ(find_entry(run), FindResult::not_found);
-        run.list_stream.close();
+        run.aim("L\\LAST.ZIP", target);
+        const EntryAnswer last = find_entry(run, target);
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last.entry->offset, 2 * (kMaxListLines - 2));
+        run.let_go();
+        run.aim("L\\OVER.ZIP", target);
+        const EntryAnswer over = find_entry(run, target);
+        EXPECT_FALSE(over);
+        EXPECT_EQ(over.miss, Miss::not_in_list);
+        run.let_go();
         // The second round goes through the index the first one made.
         const std::optional<host::FileState> state = host::path_state("L/FILES.BBS");
-        ASSERT_TRUE(state && run.indexes.current("L/FILES.BBS", *state));
+        ASSERT_TRUE(state && run.indexes().current("L/FILES.BBS", *state));
     }
 }
 
@@ -389,15 +397,16 @@ TEST(ListPlaces, TheSameAsTheSplitOfEachPath) {
         "C:\\FILES\\UPLOAD\\GAME.ZIP", "C:", "C:\\", "C:A\\B", "a:b", "\\", ":X", "\\:X", "/:A/B.ZIP",
         "C:\\UP\\GAME.ZIP\tmore", "C:\\UP\\ \\X",
     };
-    ListLookup lookup;
+    ListSession session;
+    DownloadTarget target;
     for (int round = 0; round < 2; ++round) {
         for (std::string_view path : paths) {
             SCOPED_TRACE(testing::Message() << "path '" << path << "'");
-            build_list_paths(lookup, path);
+            session.aim(path, target);
             PathParts parts = split_path(path);
-            EXPECT_EQ(lookup.search_key, name_key(parts.name + parts.extension));
-            EXPECT_EQ(lookup.list_path, make_path(parts.drive, parts.directory, "FILES", ".BBS"));
-            EXPECT_EQ(lookup.backup_path, make_path(parts.drive, parts.directory, "FILES", ".BAK"));
+            EXPECT_EQ(target.key, name_key(parts.name + parts.extension));
+            EXPECT_EQ(target.list_path, make_path(parts.drive, parts.directory, "FILES", ".BBS"));
+            EXPECT_EQ(target.backup_path, make_path(parts.drive, parts.directory, "FILES", ".BAK"));
         }
     }
 }

@@ -60,9 +60,10 @@ constexpr CutCase kCuts[] = {
 
 TEST(ScanPiece, BracketLineCut) {
     const CounterFormat format = make_counter_format('[', "]", 2, "Geen beschrijving");
-    ListLookup lookup;
+    ListSession session;
+    DownloadTarget target;
     ScanReport report(false);
-    ScanContext context{format, "PATHS.LST", lookup, report};
+    ScanContext context{format, "PATHS.LST", session, report, target};
     for (const auto& c : kCuts) {
         std::string piece(c.piece);
         EXPECT_EQ(scan_piece(piece, context), ScanResult::finished);
