@@ -1,13 +1,13 @@
 // What a list's copy takes over from the list on a POSIX host before it takes the list's place:
 // owner, group, permission bits and extended attributes (access lists among them).
+#include "host/host_calls_posix.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
-
-#include "host/host_calls_posix.h"
 
 namespace marvolen::host {
 

@@ -1,6 +1,6 @@
-#include <time.h>
-
 #include "host/file_clock.h"
+
+#include <time.h>
 
 namespace marvolen::host {
 

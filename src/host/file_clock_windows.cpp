@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "host/file_clock.h"
+
+#include <windows.h>
 
 namespace marvolen::host {
 

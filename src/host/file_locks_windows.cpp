@@ -4,11 +4,12 @@
 // from putting its copy in the file's place. The mutex of a descriptor is released when the
 // descriptor is closed. A file let go of is closed: kept open, it would keep other runs from
 // renaming over it.
+#include "host/host_calls.h"
+
 #include <cwchar>
 #include <io.h>
 #include <map>
 
-#include "host/host_calls.h"
 #include "host/host_files.h"
 #include "host/stop_signal.h"
 #include "host/wide_path.h"

@@ -1,5 +1,7 @@
 // The bare calls of a POSIX host (host_calls.h): the file operations, nothing asked of the fault
 // seam and no dry run routed, and the operations of host_files.h that are no more than a call.
+#include "host/host_calls.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +17,6 @@
 #include <csignal>
 
 #include "host/file_state_posix.h"
-#include "host/host_calls.h"
 #include "host/host_calls_posix.h"
 #include "host/host_files.h"
 #include "host/stop_signal.h"

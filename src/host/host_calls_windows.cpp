@@ -3,13 +3,14 @@
 // with its drive letter, backslashes and spelling; the system maps drives and ignores case.
 // Files are opened in binary mode, so the DOS text translation of the text layer is the same
 // code as on every other host.
+#include "host/host_calls.h"
+
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 
 #include "host/contained_path.h"
-#include "host/host_calls.h"
 #include "host/host_files.h"
 #include "host/wide_path.h"
 

@@ -1,6 +1,8 @@
 // DOS paths on a POSIX host: backslashes turn into slashes, a drive letter into the directory
 // that MARVOLEN_DRIVE_<letter> names, and a part of the path that does not exist as written is
 // looked up ignoring the case of A-Z (directory_listing.h).
+#include "host/host_files.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "host/contained_path.h"
 #include "host/directory_listing.h"
 #include "host/host_calls_posix.h"
-#include "host/host_files.h"
 #include "host/host_messages.h"
 
 namespace marvolen::host {

@@ -2,6 +2,8 @@
 // counted in them: opening a list by its path costs more than all the rest of a count in place.
 // The host's reports of changed names (change_reports.h) tell when a kept list's path may no
 // longer name it, and stand in for its times meanwhile.
+#include "host/host_calls.h"
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,7 +16,6 @@
 
 #include "host/change_reports.h"
 #include "host/file_state_posix.h"
-#include "host/host_calls.h"
 #include "host/host_calls_posix.h"
 #include "host/host_files.h"
 
