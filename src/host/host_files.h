@@ -1,9 +1,10 @@
 // The one place that knows which host the program runs on. DOS paths stay DOS paths in the rest
-// of the program; here they become host paths. On a POSIX host (host_files_posix.cpp)
+// of the program; here they become host paths. On a POSIX host (host_paths_posix.cpp)
 // backslashes turn into slashes, a drive letter into the directory that MARVOLEN_DRIVE_<letter>
 // names, and each part of the path is looked up ignoring the case of A-Z when its exact spelling
-// does not exist, as DOS would. On Windows (host_files_windows.cpp) the system does all of that
-// itself and the path goes to it unchanged.
+// does not exist, as DOS would. On Windows (host_calls_windows.cpp) the system does all of that
+// itself and the path goes to it unchanged. One front (host_files.cpp) serves every host: the
+// fault seam and a dry run's private copies; the bare calls are each host's own (host_calls.h).
 #pragma once
 
 #include <cstddef>

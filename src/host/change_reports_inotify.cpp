@@ -1,8 +1,7 @@
+// Linux: the changes the kernel reports through inotify.
 #include "host/change_reports.h"
 
 #include "host/host_files.h"
-
-#if defined(__linux__)
 
 #include <climits>
 #include <cstdlib>
@@ -284,20 +283,3 @@ void take_change_reports() {
 }
 
 }  // namespace marvolen::host
-
-#else
-
-namespace marvolen::host {
-
-std::optional<std::uint64_t> change_count(const std::string&) { return std::nullopt; }
-std::optional<std::uint64_t> name_change_count(const std::string&) { return std::nullopt; }
-std::optional<std::uint64_t> file_change_count(const std::string&, const std::string&) {
-    return std::nullopt;
-}
-void take_change_reports() {}
-void quiet_write_reports(const std::string&) {}
-void resume_write_reports(const std::string&) {}
-
-}  // namespace marvolen::host
-
-#endif
