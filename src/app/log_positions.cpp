@@ -23,9 +23,18 @@ constexpr std::string_view kHeader =
 constexpr std::size_t kVolumeAndFile = 16 + 1 + 16 + 1;
 constexpr std::size_t kOffsetAndHash = 20 + 1 + 16;
 
+// "%020" PRId64 " %016" PRIx64 of an offset that is never negative, by hand: it is written
+// behind every piece of a log, where a printf cost more than the rest of the bookkeeping.
+void put_fixed_part(char* out, std::int64_t offset, std::uint64_t hash) {
+    auto decimal = static_cast<std::uint64_t>(offset);
+    for (int i = 19; i >= 0; --i, decimal /= 10) out[i] = static_cast<char>('0' + decimal % 10);
+    out[20] = ' ';
+    for (int i = 15; i >= 0; --i, hash >>= 4) out[21 + i] = "0123456789abcdef"[hash & 15];
+}
+
 std::string fixed_part(std::int64_t offset, std::uint64_t hash) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%020" PRId64 " %016" PRIx64, offset, hash);
+    std::string text(kOffsetAndHash, ' ');
+    put_fixed_part(text.data(), offset, hash);
     return text;
 }
 
@@ -338,6 +347,13 @@ bool LogPositions::begin(const LogReading& reading) {
 }
 
 void LogPositions::passed(const char* bytes, std::size_t size) {
+    // Told while counted_up_to follows the reader up to the offset, behind the bytes already
+    // waiting: each of them is before the offset, and goes into the hash as it comes.
+    if (hashing_through_ && pending_at_ == pending_.size()) {
+        hash_ = fnv_on(hash_, bytes, size);
+        hashed_to_ += static_cast<std::int64_t>(size);
+        return;
+    }
     if (pending_at_ == pending_.size()) {
         pending_.clear();
         pending_at_ = 0;
@@ -349,19 +365,30 @@ void LogPositions::passed(const char* bytes, std::size_t size) {
 }
 
 bool LogPositions::counted_up_to(std::int64_t offset) {
-    log_->follow_up_to(offset);
     // Only the bytes before the offset go into the hash; those behind it wait for their count.
+    // The bytes waiting come first, then those the reader has not told yet.
     const auto counted = std::min(static_cast<std::size_t>(offset - hashed_to_),
                                   pending_.size() - pending_at_);
     hash_ = fnv_on(hash_, pending_.data() + pending_at_, counted);
     pending_at_ += counted;
+    hashed_to_ += static_cast<std::int64_t>(counted);
+    hashing_through_ = true;
+    log_->follow_up_to(offset);
+    hashing_through_ = false;
+    if (hashed_to_ < offset) {
+        const auto more = std::min(static_cast<std::size_t>(offset - hashed_to_),
+                                   pending_.size() - pending_at_);
+        hash_ = fnv_on(hash_, pending_.data() + pending_at_, more);
+        pending_at_ += more;
+    }
     hashed_to_ = offset;
     Record& record = records_[current_];
     record.offset = offset;
     record.hash = hash_;
     if (dry_run_) return true;
-    const std::string fixed = fixed_part(offset, hash_);
-    if (fd_ >= 0 && record.at >= 0 && host::write_bytes_at(fd_, record.at, fixed.data(), fixed.size()))
+    char fixed[kOffsetAndHash];
+    put_fixed_part(fixed, offset, hash_);
+    if (fd_ >= 0 && record.at >= 0 && host::write_bytes_at(fd_, record.at, fixed, sizeof fixed))
         return true;
     whole_needed_ = true;
     return false;

@@ -107,6 +107,7 @@ private:
     // it may pass bytes before they are counted.
     std::string pending_;
     std::size_t pending_at_ = 0;   // the first byte of pending_ not hashed yet
+    bool hashing_through_ = false;  // in counted_up_to: what the reader tells is counted
 };
 
 }  // namespace marvolen

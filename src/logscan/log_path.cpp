@@ -1,6 +1,6 @@
 #include "logscan/log_path.h"
 
-#include "text/dos_path.h"
+#include "text/byte_scan.h"
 #include "text/whole_line.h"
 
 namespace marvolen {
@@ -22,6 +22,20 @@ std::optional<char> LineCursor::next() {
     return std::nullopt;
 }
 
+std::string_view LineCursor::in_piece() {
+    while (at_ >= piece_.size()) {
+        if (ended_) return {};
+        const std::string* more = ahead_.piece_behind(behind_++);
+        if (more == nullptr) {
+            ended_ = true;
+            return {};
+        }
+        piece_ = *more;
+        at_ = 0;
+    }
+    return piece_.substr(at_);
+}
+
 // A path of more characters than any host takes is held no further than that.
 LogPath path_to_blank(LineCursor& cursor) {
     LogPath path;
@@ -35,16 +49,24 @@ LogPath path_to_pair(LineCursor& cursor) {
     return path;
 }
 
+// Taken a piece at a time: the name's characters up to a blank, tab, CR or line feed, as far
+// as the piece goes, then on in the next one when the piece has no such end.
 void path_to_blank(LineCursor& cursor, LogPath& path) {
     path.text.clear();
     path.too_long = false;
-    while (auto c = cursor.next()) {
-        if (ends_file_name(*c)) break;
-        if (path.text.size() == kLongestPathText) {
+    for (;;) {
+        const std::string_view rest = cursor.in_piece();
+        if (rest.empty()) return;
+        const std::size_t length = name_length(rest);
+        const std::size_t room = kLongestPathText - path.text.size();
+        if (length > room) {
+            path.text.append(rest.substr(0, room));
             path.too_long = true;
-            break;
+            return;
         }
-        path.text += *c;
+        path.text.append(rest.substr(0, length));
+        if (length < rest.size()) return;
+        cursor.pass(length);
     }
 }
 

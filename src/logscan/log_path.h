@@ -20,6 +20,11 @@ public:
         : piece_(piece), ahead_(ahead), at_(at) {}
     // The next character of the line, or nothing at its end.
     std::optional<char> next();
+    // The characters of the piece in hand from the cursor on, the next piece taken up where
+    // this one is used up: empty at the end of the log. A line feed in them is the line's end.
+    // They stay ahead of the cursor until passed over.
+    std::string_view in_piece();
+    void pass(std::size_t count) { at_ += count; }
 
 private:
     std::string_view piece_;

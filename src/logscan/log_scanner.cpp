@@ -7,6 +7,7 @@
 #include "logscan/log_path.h"
 #include "logscan/record_download.h"
 #include "logscan/request_paths.h"
+#include "text/byte_scan.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
 #include "text/whole_line.h"
@@ -23,6 +24,15 @@ struct PieceScan {
     ScanContext& context;
     LogPath& path;  // of the download in hand
 };
+
+// The marker's first place from `from` on, where the pass over the piece found its first two
+// bytes: as a rule the marker itself stands there.
+std::optional<std::size_t> marker_at(std::string_view marker, std::string_view piece,
+                                     std::size_t from) {
+    if (from >= piece.size()) return std::nullopt;
+    if (piece.substr(from).starts_with(marker)) return from;
+    return find_text(marker, piece, from + 1);
+}
 
 // One path at a time is in hand; its text keeps its room from one log line to the next.
 LogPath& path_in_hand() {
@@ -51,9 +61,9 @@ const LogPath& path_behind(PieceScan& scan, std::size_t before_name) {
 // it lies in the line. The piece itself is cut as it always was, for the recognisers behind
 // this one: a pair behind the "] " cuts it, and one inside the brackets only adds a line end.
 // The piece as read is kept aside when the cut changes it.
-void scan_bracket_line(PieceScan& scan, std::string& as_read) {
+void scan_bracket_line(PieceScan& scan, std::string& as_read, std::size_t from) {
     std::string& piece = scan.piece;
-    auto marker = find_text("Download [", piece);
+    auto marker = marker_at("Download [", piece, from);
     if (!marker) return;
     auto close = find_text("] ", piece, *marker);
     if (!close) return;
@@ -69,26 +79,26 @@ void scan_bracket_line(PieceScan& scan, std::string& as_read) {
     hand_on(path, scan);
 }
 
-void scan_dash_line(PieceScan& scan) {
-    auto marker = find_text("Download-", scan.piece);
+void scan_dash_line(PieceScan& scan, std::size_t from) {
+    auto marker = marker_at("Download-", scan.piece, from);
     if (!marker) return;
     if (auto space = find_text(" ", scan.piece, *marker)) hand_on(path_behind(scan, *space), scan);
 }
 
-void scan_sent_line(PieceScan& scan, std::string_view marker) {
-    if (auto at = find_text(marker, scan.piece)) hand_on(path_behind(scan, *at + 4), scan);
+void scan_sent_line(PieceScan& scan, std::string_view marker, std::size_t from) {
+    if (auto at = marker_at(marker, scan.piece, from)) hand_on(path_behind(scan, *at + 4), scan);
 }
 
-void scan_j32_line(PieceScan& scan) {
-    if (!find_text("Sent-J/32 ", scan.piece)) return;
+void scan_j32_line(PieceScan& scan, std::size_t from) {
+    if (!marker_at("Sent-J/32 ", scan.piece, from)) return;
     if (auto at = find_text("32 ", scan.piece)) hand_on(path_behind(scan, *at + 2), scan);
 }
 
 // "=... DL-xxNAME": the two characters behind "DL-" are passed over, in the next piece of the
 // line if need be. A line that ends before them has no name.
-void scan_dl_line(PieceScan& scan) {
+void scan_dl_line(PieceScan& scan, std::size_t from) {
     if (!find_text("=", scan.piece)) return;
-    auto marker = find_text("DL-", scan.piece);
+    auto marker = marker_at("DL-", scan.piece, from);
     if (!marker) return;
     LineCursor cursor(scan.as_read, scan.ahead, *marker + 3);
     if (!cursor.next() || !cursor.next()) return;
@@ -98,9 +108,9 @@ void scan_dl_line(PieceScan& scan) {
 
 // The filter looks at the text from the marker to the end of the piece, or to the end of the
 // name when that lies further on.
-ScanResult scan_zsend_line(PieceScan& scan) {
+ScanResult scan_zsend_line(PieceScan& scan, std::size_t from) {
     const std::string& piece = scan.piece;
-    auto marker = find_text("Z-SEND/32: ", piece);
+    auto marker = marker_at("Z-SEND/32: ", piece, from);
     if (!marker) return ScanResult::finished;
     const std::size_t name_at = *find_text("32: ", piece) + 4;
     LineCursor cursor(scan.as_read, scan.ahead, name_at);
@@ -125,6 +135,21 @@ ScanResult scan_zsend_line(PieceScan& scan) {
     return ScanResult::finished;
 }
 
+// The first two bytes of the markers. One pass over the piece finds where each first stands,
+// and only a recogniser whose marker can stand there searches for it, from that place on. The
+// bracket line's cut leaves a start of the piece and a line end, which holds no marker the
+// piece did not, so the places found before it still hold for the recognisers behind it.
+enum MarkerStart : unsigned { kDownload, kSentLower, kSentUpper, kDl, kZsend, kMarkerStarts };
+constexpr BytePair kMarkerPairs[kMarkerStarts] = {
+    {'D', 'o'},  // "Download [", "Download-"
+    {'s', 'e'},  // "sent "
+    {'S', 'e'},  // "Sent ", "Sent-J/32 "
+    {'D', 'L'},  // "DL-"
+    {'Z', '-'},  // "Z-SEND/32: "
+};
+
+constexpr bool has(unsigned found, MarkerStart start) { return (found & (1u << start)) != 0; }
+
 }  // namespace
 
 bool passes_zsend_filter(std::string_view from_marker) {
@@ -137,15 +162,23 @@ bool passes_zsend_filter(std::string_view from_marker) {
 }
 
 ScanResult scan_piece(std::string& piece, LineAhead& ahead, ScanContext& context) {
+    std::size_t from[kMarkerStarts];
+    const unsigned found = find_pairs(piece, kMarkerPairs, from);
+    if (found == 0) return ScanResult::finished;
     PieceScan scan{piece, piece, ahead, context, path_in_hand()};
     std::string as_read;
-    scan_bracket_line(scan, as_read);
-    scan_dash_line(scan);
-    scan_sent_line(scan, "sent ");
-    scan_sent_line(scan, "Sent ");
-    scan_j32_line(scan);
-    scan_dl_line(scan);
-    return scan_zsend_line(scan);
+    if (has(found, kDownload)) {
+        scan_bracket_line(scan, as_read, from[kDownload]);
+        scan_dash_line(scan, from[kDownload]);
+    }
+    if (has(found, kSentLower)) scan_sent_line(scan, "sent ", from[kSentLower]);
+    if (has(found, kSentUpper)) {
+        scan_sent_line(scan, "Sent ", from[kSentUpper]);
+        scan_j32_line(scan, from[kSentUpper]);
+    }
+    if (has(found, kDl)) scan_dl_line(scan, from[kDl]);
+    if (has(found, kZsend)) return scan_zsend_line(scan, from[kZsend]);
+    return ScanResult::finished;
 }
 
 namespace {

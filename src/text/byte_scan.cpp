@@ -226,6 +226,22 @@ std::size_t name_length(std::string_view text) {
     return at;
 }
 
+unsigned scan_detail::find_pairs_scalar(std::string_view text, const BytePair* pairs,
+                                        std::size_t count, std::size_t* first) {
+    const unsigned all = (1u << count) - 1;
+    unsigned found = 0;
+    for (std::size_t k = 0; k < count; ++k) first[k] = text.size();
+    for (std::size_t at = 0; at + 1 < text.size() && found != all; ++at) {
+        for (std::size_t k = 0; k < count; ++k) {
+            if ((found & (1u << k)) != 0) continue;
+            if (text[at] != pairs[k].first || text[at + 1] != pairs[k].second) continue;
+            first[k] = at;
+            found |= 1u << k;
+        }
+    }
+    return found;
+}
+
 GapBits gap_bits16_scalar(const char* at) {
     GapBits bits{0, 0};
     for (unsigned i = 0; i < 16; ++i) {

@@ -4,8 +4,10 @@
 // at start; tests may pick a lower level to run every form.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -60,6 +62,71 @@ inline GapBits gap_bits16(const char* at) {
     }
 #endif
     return gap_bits16_scalar(at);
+}
+
+// Two bytes that follow each other; neither is NUL.
+struct BytePair {
+    char first;
+    char second;
+};
+
+namespace scan_detail {
+unsigned find_pairs_scalar(std::string_view text, const BytePair* pairs, std::size_t count,
+                           std::size_t* first);
+}  // namespace scan_detail
+
+// Where each of `pairs` first stands in `text`: `first[k]` is the offset of pair k's first
+// byte, or text.size() where it stands nowhere. Gives the pairs found, bit k for pair k. One
+// pass for all of them, sixteen places at a time: for telling which of several words a short
+// text can hold before any is searched for. Inline, so that pairs known when it is compiled
+// are compared as constants.
+//
+// Seventeen bytes give sixteen places. The last places are looked at in the last seventeen
+// bytes, again over some places already looked at (where the pairs not yet found are not), or,
+// in a text shorter than that, in a copy padded with NULs, which no pair holds: nothing is
+// read behind the text.
+template <std::size_t N>
+inline unsigned find_pairs(std::string_view text, const BytePair (&pairs)[N],
+                           std::size_t (&first)[N]) {
+    static_assert(N > 0 && N < 32);
+#if defined(__SSE2__)
+    if (scan_detail::level >= ScanLevel::sse2) {
+        const std::size_t size = text.size();
+        for (std::size_t k = 0; k < N; ++k) first[k] = size;
+        unsigned found = 0;
+        auto look = [&](const char* bytes, std::size_t at) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 1));
+            __m128i both[N];
+            __m128i any = _mm_setzero_si128();
+            for (std::size_t k = 0; k < N; ++k) {
+                both[k] = _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(pairs[k].first)),
+                                        _mm_cmpeq_epi8(next, _mm_set1_epi8(pairs[k].second)));
+                any = _mm_or_si128(any, both[k]);
+            }
+            if (_mm_movemask_epi8(any) == 0) return;
+            for (std::size_t k = 0; k < N; ++k) {
+                const auto mask = static_cast<unsigned>(_mm_movemask_epi8(both[k]));
+                if (mask == 0 || (found & (1u << k)) != 0) continue;
+                first[k] = at + static_cast<std::size_t>(std::countr_zero(mask));
+                found |= 1u << k;
+            }
+        };
+        constexpr unsigned kAll = (1u << N) - 1;
+        std::size_t at = 0;
+        for (; size - at >= 17 && found != kAll; at += 16) look(text.data() + at, at);
+        if (found == kAll || at + 1 >= size) return found;
+        if (size >= 17) {
+            look(text.data() + size - 17, size - 17);
+        } else {
+            alignas(16) char padded[32] = {};
+            std::memcpy(padded, text.data(), size);
+            look(padded, 0);
+        }
+        return found;
+    }
+#endif
+    return scan_detail::find_pairs_scalar(text, pairs, N, first);
 }
 
 // Room that find_line_ends needs at least: one block's worth of offsets.

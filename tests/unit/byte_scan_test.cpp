@@ -153,6 +153,31 @@ TEST_P(ByteScanLevels, LineBreaksAgreeWithTheScalarScan) {
     }
 }
 
+// The first place of each pair, at every level, in texts of every length up to a few blocks of
+// sixteen: pairs in the last bytes (read apart from the rest), at the very end, and split by
+// the end (only the first byte in the text); a pair's first byte alone, or the two the wrong way
+// round, found nothing. The texts are the pairs' bytes and NUL in random order.
+TEST_P(ByteScanLevels, PairsAgreeWithAPlainSearch) {
+    constexpr BytePair kPairs[] = {{'D', 'o'}, {'s', 'e'}, {'S', 'e'}, {'D', 'L'}, {'Z', '-'}};
+    constexpr char kBytes[] = {'D', 'o', 's', 'e', 'S', 'L', 'Z', '-', 'x', '\0'};
+    std::mt19937 random(13);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 70, 'x');
+        const unsigned density = 2 + random() % 30;
+        for (char& c : text)
+            if (random() % density == 0) c = kBytes[random() % std::size(kBytes)];
+        std::size_t first[std::size(kPairs)];
+        const unsigned found = find_pairs(text, kPairs, first);
+        for (std::size_t k = 0; k < std::size(kPairs); ++k) {
+            const char pair[] = {kPairs[k].first, kPairs[k].second};
+            const std::size_t want = std::string_view(text).find(std::string_view(pair, 2));
+            SCOPED_TRACE(testing::Message() << "round " << round << ", pair " << k);
+            EXPECT_EQ((found >> k) & 1u, want != std::string_view::npos ? 1u : 0u);
+            EXPECT_EQ(first[k], want != std::string_view::npos ? want : text.size());
+        }
+    }
+}
+
 // Line ends at every level where the scalar scan finds them: each line feed and Ctrl-Z, also
 // when the offsets run out of room and the scan is taken up again.
 TEST_P(ByteScanLevels, LineEndsAgreeWithTheScalarScan) {
