@@ -103,13 +103,14 @@ TEST(ScanPiece, MarkersWhereverThePieceHasThem) {
     };
     const CounterFormat format = make_counter_format('[', "]", 2, "Geen beschrijving");
     for (const MarkerLine& line : kLines) {
-        ListLookup lookup;
+        ListSession session;
+        DownloadTarget target;
         ScanReport once(false);
-        ScanContext alone{format, "PATHS.LST", lookup, once};
+        ScanContext alone{format, "PATHS.LST", session, once, target};
         std::string whole;
 
         ScanReport placed(false);
-        ScanContext context{format, "PATHS.LST", lookup, placed};
+        ScanContext context{format, "PATHS.LST", session, placed, target};
         long scans = 0;
         for (std::size_t lead = 0; lead + line.marker <= 80; ++lead) {
             const std::string text = std::string(lead, 'x') + std::string(line.line);
@@ -129,9 +130,10 @@ TEST(ScanPiece, MarkersWhereverThePieceHasThem) {
         EXPECT_EQ(placed.summary(), once.summary());
     }
     // Z-SEND
-    ListLookup lookup;
+    ListSession session;
+    DownloadTarget target;
     ScanReport report(false);
-    ScanContext context{format, "PATHS.LST", lookup, report};
+    ScanContext context{format, "PATHS.LST", session, report, target};
     constexpr std::string_view kZsend = "Z-SEND/32: A.ZIP 9600 bps\n";
     for (std::size_t lead = 0; lead + 11 <= 80; ++lead) {
         std::string piece = std::string(lead, 'x') + std::string(kZsend.substr(0, 11));
