@@ -256,6 +256,14 @@ bool path_in_state(const std::string& host_path, const FileState& state) {
     return path_state(host_path) == state;
 }
 
+// Linux tells of a failed write-back at fsync, not at close, and the local file systems that
+// the change reports watch have nothing to write back at a close: only a network file system
+// may report a failure there.
+bool bare::close_may_report_writes(int fd) {
+    const KeptFile* kept = keepable_of(fd);
+    return kept == nullptr || !kept->names_seen_at;
+}
+
 bool bare::close_used(int fd) {
     forget_keepable(fd);
     return ::close(fd) == 0;
