@@ -29,6 +29,16 @@ std::optional<std::uint64_t> name_change_count(const std::string& directory);
 std::optional<std::uint64_t> file_change_count(const std::string& directory,
                                                const std::string& name);
 
+// Where file_change_count found the watch of a directory, for the next question about the
+// same directory: while no change above any watched directory was reported since, the watch is
+// the same one, and is found without looking the directory up by its path.
+struct WatchHint {
+    int watch = -1;
+    std::uint64_t checked_at = 0;
+};
+std::optional<std::uint64_t> file_change_count(const std::string& directory,
+                                               const std::string& name, WatchHint& hint);
+
 // Takes in the reports of the changes made since the last call: from then on the counts hold
 // every change made before this call.
 void take_change_reports();

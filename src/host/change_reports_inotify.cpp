@@ -167,8 +167,13 @@ Watch* watch_of_directory(Reports& r, const std::string& file) {
 // The watch of `directory`, started at the first question about it, and started again when
 // the path may lead elsewhere now; with `content`, one that reports writes too. A watch of the
 // names alone that is asked for writes from now on counts as changed.
-Watch* watch_for(Reports& r, const std::string& directory, bool content) {
+Watch* watch_for(Reports& r, const std::string& directory, bool content,
+                 WatchHint* hint = nullptr) {
     if (r.fd < 0) return nullptr;
+    if (hint != nullptr && hint->watch >= 0 && hint->checked_at == r.last_above && !content) {
+        auto known = r.watches.find(hint->watch);
+        if (known != r.watches.end()) return &known->second;
+    }
     // Watches are few on some hosts; a run that asks about very many directories looks at
     // the rest itself.
     constexpr std::size_t kMaxPaths = 1 << 14;
@@ -188,6 +193,7 @@ Watch* watch_for(Reports& r, const std::string& directory, bool content) {
     if (path.wd < 0) return nullptr;
     auto found = r.watches.find(path.wd);
     if (found == r.watches.end()) return nullptr;
+    if (hint != nullptr) *hint = {path.wd, path.checked_at};
     Watch& watch = found->second;
     if (content && !watch.content) {
         const std::uint32_t mask = watch.quiet ? kNames : kInDirectory;
@@ -216,8 +222,14 @@ std::optional<std::uint64_t> name_change_count(const std::string& directory) {
 
 std::optional<std::uint64_t> file_change_count(const std::string& directory,
                                                const std::string& name) {
+    WatchHint none;
+    return file_change_count(directory, name, none);
+}
+
+std::optional<std::uint64_t> file_change_count(const std::string& directory,
+                                               const std::string& name, WatchHint& hint) {
     Reports& r = reports();
-    Watch* watch = watch_for(r, directory, false);
+    Watch* watch = watch_for(r, directory, false, &hint);
     if (watch == nullptr) return std::nullopt;
     // A second name in one directory is followed with all of its names.
     if (watch->followed.empty()) {

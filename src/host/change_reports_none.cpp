@@ -8,6 +8,10 @@ std::optional<std::uint64_t> name_change_count(const std::string&) { return std:
 std::optional<std::uint64_t> file_change_count(const std::string&, const std::string&) {
     return std::nullopt;
 }
+std::optional<std::uint64_t> file_change_count(const std::string&, const std::string&,
+                                               WatchHint&) {
+    return std::nullopt;
+}
 void take_change_reports() {}
 void quiet_write_reports(const std::string&) {}
 void resume_write_reports(const std::string&) {}

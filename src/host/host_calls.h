@@ -66,6 +66,10 @@ extern const bool kStartsWriteBack;
 bool start_write_back(int fd, std::int64_t offset, std::int64_t size);
 bool truncate(int fd, std::int64_t size);
 int duplicate(int fd);
+// Whether a close of the file could report a failure of the writes made through `fd`: false for
+// a list kept on a file system whose changes the host reports (a local one), where a close
+// reports nothing of them.
+bool close_may_report_writes(int fd);
 // Closes the descriptor alone, as it was just opened.
 bool close(int fd);
 // Closes a descriptor the run may have used as a list, with what the host kept of it (its

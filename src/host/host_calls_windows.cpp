@@ -237,6 +237,8 @@ bool bare::truncate(int fd, std::int64_t size) {
 
 int bare::duplicate(int fd) { return ::_dup(fd); }
 
+bool bare::close_may_report_writes(int) { return true; }
+
 bool bare::close(int fd) { return ::_close(fd) == 0; }
 
 // One MoveFileExW replaces the list: the old list stays whole until the new one takes its

@@ -221,6 +221,7 @@ bool close_file(int fd) {
 // What a close reports (a network file system writes back there) comes as well from the close
 // of a second descriptor of the file, which leaves the first one open and the lock held.
 bool check_writes(int fd) {
+    if (!bare::close_may_report_writes(fd)) return true;
     const int twin = bare::duplicate(fd);
     return twin >= 0 && close_file(twin);
 }

@@ -37,6 +37,7 @@ struct KeptFile {
     // The host's count of name changes and closes of written files on the way to the file when
     // the path was last seen to name it: while the count stays, the path still does.
     std::optional<std::uint64_t> names_seen_at;
+    WatchHint watch;  // of its directory, found by that count
     // The state taken then: while the count stays, and the file's volume, file and size too,
     // the file is still in it.
     std::optional<FileState> known;
@@ -127,7 +128,7 @@ Look look_at_locked(KeptFile& file, bool used_again, FileState& mine) {
             file.directory = directory_of(file.path);
             file.name = file.path.substr(file.path.find_last_of('/') + 1);
         }
-        names = file_change_count(file.directory, file.name);
+        names = file_change_count(file.directory, file.name, file.watch);
         if (names && names == file.names_seen_at && file.known &&
             same_but_for_times(file.fd, *file.known)) {
             mine = *file.known;
@@ -244,16 +245,24 @@ std::optional<FileState> state_after_own_write(int fd, const FileState& before) 
 bool path_in_state(const std::string& host_path, const FileState& state) {
     for (const KeptFiles* files : {&keepable(), &kept_files()}) {
         for (const std::unique_ptr<KeptFile>& kept : *files) {
-            const KeptFile& file = *kept;
+            KeptFile& file = *kept;
             if (file.path != host_path || !file.names_seen_at || file.known != state) continue;
             take_change_reports();
-            const auto names = file_change_count(file.directory, file.name);
+            const auto names = file_change_count(file.directory, file.name, file.watch);
             return names && names == file.names_seen_at && same_but_for_times(file.fd, state)
                        ? true
                        : path_state(host_path) == state;
         }
     }
     return path_state(host_path) == state;
+}
+
+// Linux tells of a failed write-back at fsync, not at close, and the local file systems that
+// the change reports watch have nothing to write back at a close: only a network file system
+// may report a failure there.
+bool bare::close_may_report_writes(int fd) {
+    const KeptFile* kept = keepable_of(fd);
+    return kept == nullptr || !kept->names_seen_at;
 }
 
 bool bare::close_used(int fd) {
