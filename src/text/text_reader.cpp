@@ -36,12 +36,9 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     copied_piece_ = std::move(other.copied_piece_);
     line_out_ = std::move(other.line_out_);
     ctrl_z_offset_ = other.ctrl_z_offset_;
-    opened_state_ = other.opened_state_;
+    locked_ = std::move(other.locked_);
     ends_clean_ = other.ends_clean_;
     locked_out_ = other.locked_out_;
-    unchecked_writes_ = other.unchecked_writes_;
-    writes_ = other.writes_;
-    reports_quiet_ = std::exchange(other.reports_quiet_, false);
     follower_ = std::exchange(other.follower_, nullptr);
     followed_to_ = other.followed_to_;
     return *this;
@@ -57,7 +54,9 @@ bool TextReader::open(std::string_view dos_path, Mode mode,
     // The paths and the line written keep their room: a list is opened again and again.
     std::string path = std::move(host_path_);
     std::string line_out = std::move(line_out_);
+    host::LockedFile locked = std::move(locked_);
     *this = TextReader();
+    locked_ = std::move(locked);
     host_path_ = std::move(path);
     host_path_.clear();
     line_out_ = std::move(line_out);
@@ -66,16 +65,16 @@ bool TextReader::open(std::string_view dos_path, Mode mode,
         fd_ = host::open_file(dos_path, host::OpenMode::read, &host_path_);
         return fd_ >= 0;
     }
-    host::LockResult lock = host::LockResult::locked;
     const int seconds = lock_wait_seconds();
-    host::FileState state;
-    fd_ = host::open_locked(dos_path, false, seconds, &host_path_, &state, &lock, ahead);
-    if (fd_ < 0) {
-        locked_out_ = lock == host::LockResult::busy;
+    const host::LockedFile::Open opened = locked_.open(dos_path, seconds, ahead);
+    if (opened != host::LockedFile::Open::opened) {
+        locked_out_ = opened == host::LockedFile::Open::busy;
         if (locked_out_) say_error(messages::list_locked(dos_path, seconds));
         return false;
     }
-    if (!settle(state, clean_state)) {
+    fd_ = locked_.descriptor();
+    host_path_ = locked_.host_path();
+    if (!settle(*locked_.state(), clean_state)) {
         close();
         return false;
     }
@@ -84,7 +83,6 @@ bool TextReader::open(std::string_view dos_path, Mode mode,
 
 bool TextReader::settle(const host::FileState& locked,
                         const std::optional<host::FileState>& clean_state) {
-    opened_state_ = locked;
     ends_clean_ = false;
     if (locked == clean_state) {
         ends_clean_ = true;
@@ -100,7 +98,7 @@ bool TextReader::settle(const host::FileState& locked,
         return true;
     }
     // What stands before the dropped one is not known: it may be a Ctrl-Z too.
-    return host::truncate_file(fd_, size - 1) && (opened_state_ = host::file_state(fd_));
+    return locked_.truncate(size - 1) && locked_.take_state_from_file();
 }
 
 bool TextReader::take_state_again(const std::optional<host::FileState>& clean_state,
@@ -114,8 +112,7 @@ bool TextReader::take_state_again(const std::optional<host::FileState>& clean_st
     last_end_ = LineEnd::none;
     copied_piece_.clear();
     ctrl_z_offset_.reset();
-    std::optional<host::FileState> state = host::locked_state(fd_, host_path_, ahead);
-    if (!state || !settle(*state, clean_state)) {
+    if (!locked_.take_state_again(ahead) || !settle(*locked_.state(), clean_state)) {
         close();
         return false;
     }
@@ -124,29 +121,17 @@ bool TextReader::take_state_again(const std::optional<host::FileState>& clean_st
 
 bool TextReader::check_writes() {
     if (fd_ < 0) return false;
-    if (!unchecked_writes_) return true;
-    unchecked_writes_ = false;
-    return host::check_writes(fd_);
+    return mode_ != Mode::update || locked_.check_writes();
 }
 
 bool TextReader::replace_with(const std::string& copy_host_path) {
-    if (fd_ < 0) return false;
-    const bool replaced = host::replace_locked(copy_host_path, host_path_, fd_);
+    if (fd_ < 0 || mode_ != Mode::update) return false;
     fd_ = -1;
-    resume_reports();
-    return replaced;
-}
-
-void TextReader::resume_reports() {
-    if (!reports_quiet_) return;
-    reports_quiet_ = false;
-    host::resume_write_reports(host_path_);
+    return locked_.replace(copy_host_path);
 }
 
 bool TextReader::unchanged() const {
-    if (fd_ < 0 || !opened_state_) return false;
-    if (mode_ == Mode::update) return host::locked_state(fd_, host_path_, nullptr) == opened_state_;
-    return host::file_state(fd_) == opened_state_ && host::path_state(host_path_) == opened_state_;
+    return fd_ >= 0 && mode_ == Mode::update && locked_.unchanged();
 }
 
 // Keeps what is not consumed yet and reads the next block right behind it. The block goes to a
@@ -293,20 +278,10 @@ bool TextReader::write_line_as_read(std::string_view piece, LineEnd end) {
     if (end == LineEnd::crlf) bytes += "\r\n";
     if (end == LineEnd::lf) bytes += '\n';
     const std::int64_t at = in_offset_ + static_cast<std::int64_t>(in_at_);
-    unchecked_writes_ = true;
-    // A file written again while it stays open is counted in one download after the other: its
-    // directory's reports of those writes are not wanted (the state is checked before each).
-    if (++writes_ == 2 && !reports_quiet_) {
-        host::quiet_write_reports(host_path_);
-        reports_quiet_ = true;
-    }
-    if (!host::write_bytes_at(fd_, at, bytes.data(), bytes.size())) return false;
-    const std::int64_t written_to = at + static_cast<std::int64_t>(bytes.size());
-    opened_state_ = opened_state_ && written_to <= opened_state_->size
-                        ? host::state_after_own_write(fd_, *opened_state_)
-                        : host::file_state(fd_);
-    if (!bytes.empty() && bytes.back() == kCtrlZ && opened_state_ &&
-        at + static_cast<std::int64_t>(bytes.size()) == opened_state_->size)
+    if (!locked_.write_at(at, bytes)) return false;
+    const std::optional<host::FileState>& state = locked_.state();
+    if (!bytes.empty() && bytes.back() == kCtrlZ && state &&
+        at + static_cast<std::int64_t>(bytes.size()) == state->size)
         ends_clean_ = false;
     in_offset_ = at + static_cast<std::int64_t>(bytes.size());
     in_size_ = 0;
@@ -355,11 +330,8 @@ long TextReader::read_raw_at(std::int64_t offset, char* into, std::size_t size) 
 
 bool TextReader::close() {
     if (fd_ < 0) return false;
-    bool ok = mode_ == Mode::update ? host::release_locked(fd_, unchecked_writes_)
-                                    : host::close_file(fd_);
+    bool ok = mode_ == Mode::update ? locked_.close() : host::close_file(fd_);
     fd_ = -1;
-    unchecked_writes_ = false;
-    resume_reports();
     return ok;
 }
 

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "host/host_files.h"
+#include "host/locked_file.h"
 #include "text/byte_scan.h"
 #include "text/line_end.h"
 
@@ -71,10 +72,10 @@ public:
     // opened (no other program wrote it since), or as this reader last wrote it.
     bool unchanged() const;
     // Opened for update: the state the file was opened in, or last written to by this reader.
-    const std::optional<host::FileState>& state() const { return opened_state_; }
+    const std::optional<host::FileState>& state() const { return locked_.state(); }
     // That state, when the file is known to end in no Ctrl-Z in it.
     std::optional<host::FileState> clean_state() const {
-        return ends_clean_ ? opened_state_ : std::nullopt;
+        return ends_clean_ ? locked_.state() : std::nullopt;
     }
     // The descriptor, for the copy that takes over the file's attributes.
     int descriptor() const { return fd_; }
@@ -184,7 +185,6 @@ private:
     // The file's state once it is locked: a Ctrl-Z as its last byte dropped, unless the file is
     // in `clean_state`.
     bool settle(const host::FileState& locked, const std::optional<host::FileState>& clean_state);
-    void resume_reports();
     enum class LineWalk { go_on, stop, failed };
     template <class Line, class Refill, class Quick, class Common>
     ReadResult over_lines(std::size_t capacity, long max_pieces, bool to_the_end, Line&& line,
@@ -205,12 +205,9 @@ private:
     std::string copied_piece_;  // what read_piece_view hands out when it must copy
     std::string line_out_;      // the bytes write_line_as_read writes
     std::optional<std::int64_t> ctrl_z_offset_;
-    std::optional<host::FileState> opened_state_;
-    bool ends_clean_ = false;  // the file ends in no Ctrl-Z in opened_state_
+    host::LockedFile locked_;  // opened for update: the file, fd_ its descriptor
+    bool ends_clean_ = false;  // the file ends in no Ctrl-Z in its state
     bool locked_out_ = false;
-    bool unchecked_writes_ = false;  // written since the last check_writes
-    int writes_ = 0;                 // since the file was opened
-    bool reports_quiet_ = false;     // the host reports no writes in its directory meanwhile
     RawFollower* follower_ = nullptr;
     std::int64_t followed_to_ = 0;   // the follower has been told every byte before this
 };
