@@ -16,6 +16,7 @@
 
 #include "support.h"
 #include "text/copy_writer.h"
+#include "text/line_walker.h"
 #include "text/text_reader.h"
 
 namespace {
@@ -56,7 +57,7 @@ Layout layout_from(std::string_view input) {
 std::string read_all(const Layout& layout) {
     TextReader file;
     CopyWriter copy;
-    FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
+    FUZZ_CHECK(file.open(kFile));
     FUZZ_CHECK(copy.open(kCopy, file));
     std::string text;
     std::string piece;
@@ -95,7 +96,7 @@ void check_round_trip(std::string_view disk) {
     fuzz::write_file(kFile, lines);
     TextReader file;
     CopyWriter copy;
-    FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
+    FUZZ_CHECK(file.open(kFile));
     FUZZ_CHECK(copy.open(kCopy, file));
     std::string piece;
     while (file.read_piece(piece, 512) == ReadResult::piece) FUZZ_CHECK(copy.write(piece));
@@ -116,7 +117,7 @@ void check_walks(const Layout& layout) {
     std::vector<Head> want;
     {
         TextReader file;
-        FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
+        FUZZ_CHECK(file.open(kFile));
         std::string piece;
         bool at_line_start = true;
         for (long number = 0;; ++number) {
@@ -134,8 +135,8 @@ void check_walks(const Layout& layout) {
     }
     std::vector<Head> got;
     TextReader walker;
-    FUZZ_CHECK(walker.open(kFile, TextReader::Mode::read));
-    FUZZ_CHECK(walker.walk_lines(capacity, 1L << 40, [&](const LineHead& head) {
+    FUZZ_CHECK(walker.open(kFile));
+    FUZZ_CHECK(walk_lines(walker, capacity, 1L << 40, [&](const LineHead& head) {
         got.push_back({head.offset, head.piece, std::string(head.bytes)});
         return true;
     }) == ReadResult::end);
@@ -143,11 +144,11 @@ void check_walks(const Layout& layout) {
 
     std::string copied;
     TextReader copier;
-    FUZZ_CHECK(copier.open(kFile, TextReader::Mode::read));
+    FUZZ_CHECK(copier.open(kFile));
     auto leave = [](std::string_view, LineEnd, std::int64_t, long) {
-        return std::optional<TextReader::Splice>();
+        return std::optional<Splice>();
     };
-    FUZZ_CHECK(copier.copy_lines(capacity, 1L << 40, leave, [&](std::string_view bytes) {
+    FUZZ_CHECK(copy_lines(copier, capacity, 1L << 40, leave, [&](std::string_view bytes) {
         copied += bytes;
         return true;
     }) == ReadResult::end);
@@ -158,8 +159,8 @@ void check_walks(const Layout& layout) {
 // Opening for update drops a Ctrl-Z that is the very last byte, and changes nothing else.
 void check_update_open(std::string_view disk) {
     fuzz::write_file(kFile, disk);
-    TextReader file;
-    FUZZ_CHECK(file.open(kFile, TextReader::Mode::update));
+    LockedText file;
+    FUZZ_CHECK(file.open(kFile));
     FUZZ_CHECK(file.close());
     if (!disk.empty() && disk.back() == fuzz::kCtrlZ) disk.remove_suffix(1);
     FUZZ_CHECK(fuzz::read_file(kFile) == disk);

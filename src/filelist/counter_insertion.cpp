@@ -6,6 +6,7 @@
 #include "host/console.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 
@@ -76,12 +77,12 @@ CountResult insert_counter(ListLookup& lookup, const CounterFormat& format) {
     // one, is done with.
     lookup.indexes.drop(lookup.list_stream.host_path());
     TextReader source;
-    if (!source.open(lookup.list_path, TextReader::Mode::read)) {
+    if (!source.open(lookup.list_path)) {
         say(messages::cannot_open(lookup.list_path, false));
         return CountResult::not_counted;
     }
     CopyWriter copy;
-    if (!copy.open(lookup.backup_path, lookup.list_stream)) {
+    if (!copy.open(lookup.backup_path, lookup.list_stream.descriptor())) {
         say(messages::cannot_open(lookup.backup_path, true));
         return CountResult::not_counted;
     }

@@ -40,7 +40,7 @@ static std::string as_on_disk(std::string_view piece, LineEnd end) {
 
 // The run's own write changed a field's digits only: the list's index stays true.
 static void note_written_in_place(ListLookup& lookup) {
-    const TextReader& list = lookup.list_stream;
+    const LockedText& list = lookup.list_stream;
     if (list.state())
         lookup.indexes.written_in_place(list.host_path(), *list.state(),
                                         list.clean_state().has_value());
@@ -59,7 +59,7 @@ CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
     // The line goes back where it was read from, and only while it still stands there. A line
     // read just before the list's state was taken under the lock needs no second look, unless
     // the run was held here meanwhile.
-    TextReader& list = lookup.list_stream;
+    LockedText& list = lookup.list_stream;
     const bool held = fault_pause(PausePoint::before_write_back);
     const bool vouched = lookup.line_vouched && !held;
     if (!vouched && (!list.unchanged() ||

@@ -9,6 +9,7 @@
 #include "host/host_files.h"
 #include "text/dos_path.h"
 #include "text/messages.h"
+#include "text/line_walker.h"
 #include "text/string_ops.h"
 
 namespace marvolen {
@@ -79,7 +80,7 @@ std::string file_path(const ListLookup& lookup) {
     return std::string(list) + lookup.search_key;
 }
 
-static Miss miss_of_open(const TextReader& list) {
+static Miss miss_of_open(const LockedText& list) {
     if (list.locked_out()) return Miss::locked;
     switch (host::last_open_error()) {
     case host::OpenError::drive_unmapped: return Miss::drive_unmapped;
@@ -167,7 +168,7 @@ IndexAnswer find_through_index(ListLookup& lookup, const ListIndex& index, Entry
 
 // Reads the list from its first line; while at it, makes the index of the list when it may.
 FindResult find_by_reading(ListLookup& lookup) {
-    TextReader& list = lookup.list_stream;
+    LockedText& list = lookup.list_stream;
     ListIndexes& indexes = lookup.indexes;
     const std::string& host_path = list.host_path();
     ListIndex* index = indexes.begin(host_path, *list.state(), list.clean_state().has_value());
@@ -188,7 +189,7 @@ FindResult find_by_reading(ListLookup& lookup) {
         }
         return true;
     };
-    if (list.walk_lines(kListCapacity, kMaxListLines, visit) == ReadResult::failed) {
+    if (walk_lines(list, kListCapacity, kMaxListLines, visit) == ReadResult::failed) {
         if (index) indexes.drop(host_path);
         lookup.miss = Miss::not_in_list;
         return FindResult::not_found;
@@ -232,7 +233,7 @@ bool known_not_to_hold(ListLookup& lookup, bool reports_taken) {
 FindResult find_entry(ListLookup& lookup) {
     lookup.miss = Miss::not_in_list;
     if (!names_a_file(lookup)) return FindResult::not_found;
-    TextReader& list = lookup.list_stream;
+    LockedText& list = lookup.list_stream;
     ListIndexes& indexes = lookup.indexes;
     if (indexes.known_missing(lookup.list_path)) {
         lookup.miss = Miss::no_list;
@@ -251,7 +252,7 @@ FindResult find_entry(ListLookup& lookup) {
     if (list.is_open() && !held) let_go_of_list(lookup);
     if (!held || !list.take_state_again(clean, read_ahead)) {
         release_output();
-        if (!list.open(lookup.list_path, TextReader::Mode::update, clean, read_ahead)) {
+        if (!list.open(lookup.list_path, clean, read_ahead)) {
             lookup.miss = miss_of_open(list);
             if (lookup.miss == Miss::no_list &&
                 host::last_open_error() == host::OpenError::missing)

@@ -7,7 +7,7 @@
 
 #include "filelist/entry_line.h"
 #include "filelist/list_index.h"
-#include "text/text_reader.h"
+#include "text/locked_text.h"
 
 namespace marvolen {
 
@@ -37,7 +37,7 @@ struct ListLookup {
     std::string search_key;   // name and extension as the path split yields them
     std::string list_path;    // FILES.BBS in the file's directory
     std::string backup_path;  // FILES.BAK beside it
-    TextReader list_stream;   // open and locked from a lookup to the next in another list
+    LockedText list_stream;   // open and locked from a lookup to the next in another list
     std::string open_list;    // the list_path it was opened by
     std::string current_line;  // the entry line (a piece of at most 511 characters)
     std::int64_t line_offset = 0;

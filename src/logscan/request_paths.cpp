@@ -16,7 +16,7 @@ constexpr long kDirectoryColumn = 19;
 
 }  // namespace
 
-bool try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context) {
+bool try_request_path(PieceReader& request_list, RequestSearch& search, ScanContext& context) {
     ListLookup& lookup = context.lookup;
     std::string directory;
     bool blank_behind = true;
@@ -58,7 +58,7 @@ SearchResult search_request_paths(std::string_view name, std::size_t name_at,
                                   ScanContext& context) {
     if (context.halted()) return SearchResult::done;
     TextReader request_list;
-    if (!request_list.open(context.request_list_name, TextReader::Mode::read)) {
+    if (!request_list.open(context.request_list_name)) {
         say(messages::missing_file(context.request_list_name));
         return SearchResult::list_missing;
     }

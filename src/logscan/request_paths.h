@@ -27,6 +27,6 @@ SearchResult search_request_paths(std::string_view name, std::size_t name_at,
                                   ScanContext& context);
 
 // One attempt with the next line of the request-path list; false when the search is over.
-bool try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context);
+bool try_request_path(PieceReader& request_list, RequestSearch& search, ScanContext& context);
 
 }  // namespace marvolen

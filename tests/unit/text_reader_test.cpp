@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "text/locked_text.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
@@ -48,7 +49,7 @@ void PrintTo(const Piece& p, std::ostream* os) {
 
 // Every piece of the file with the offset told before reading it; a read after the end must
 // keep reporting the end.
-std::vector<Piece> read_all(TextReader& file, std::size_t capacity) {
+std::vector<Piece> read_all(PieceReader& file, std::size_t capacity) {
     std::vector<Piece> pieces;
     std::string piece;
     for (;;) {
@@ -134,7 +135,7 @@ TEST_F(TextReaderTest, Pieces) {
         SCOPED_TRACE(c.name);
         put("list.txt", c.disk);
         TextReader file;
-        ASSERT_TRUE(file.open(path("list.txt"), TextReader::Mode::read));
+        ASSERT_TRUE(file.open(path("list.txt")));
         EXPECT_EQ(read_all(file, c.capacity), c.pieces);
         EXPECT_TRUE(file.close());
     }
@@ -159,8 +160,8 @@ TEST_F(TextReaderTest, WriteLineAsReadCoversExactlyTheLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         put("FILES.BBS", c.disk);
-        TextReader file;
-        ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::update));
+        LockedText file;
+        ASSERT_TRUE(file.open(path("FILES.BBS")));
         std::vector<Piece> pieces = read_all(file, c.capacity);
         for (const auto& p : pieces) {
             ASSERT_TRUE(file.seek(p.offset));
@@ -173,8 +174,8 @@ TEST_F(TextReaderTest, WriteLineAsReadCoversExactlyTheLine) {
 
 TEST_F(TextReaderTest, ReadingGoesOnBehindARewrittenLine) {
     put("FILES.BBS", "one\r\ntwo\r\nthree\r\n");
-    TextReader file;
-    ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::update));
+    LockedText file;
+    ASSERT_TRUE(file.open(path("FILES.BBS")));
     std::string piece;
     ASSERT_EQ(file.read_piece(piece, 512), ReadResult::piece);
     auto at = file.tell();
@@ -206,12 +207,13 @@ TEST_F(TextReaderTest, UpdateDropsOnlyAFinalCtrlZ) {
         SCOPED_TRACE(shown(c.disk));
         put("FILES.BBS", c.disk);
         TextReader file;
-        ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::read));
+        ASSERT_TRUE(file.open(path("FILES.BBS")));
         EXPECT_TRUE(file.close());
         EXPECT_EQ(shown(bytes_of("FILES.BBS")), shown(c.disk)) << "reading changes nothing";
 
-        ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::update));
-        EXPECT_TRUE(file.close());
+        LockedText locked;
+        ASSERT_TRUE(locked.open(path("FILES.BBS")));
+        EXPECT_TRUE(locked.close());
         EXPECT_EQ(shown(bytes_of("FILES.BBS")), shown(c.after));
     }
 }
@@ -228,15 +230,16 @@ TEST_F(TextReaderTest, OnlyRegularFilesOpen) {
     for (std::string_view name : {"AREA", "PIPE", "DIRLINK", "DANGLING", "MISSING"}) {
         SCOPED_TRACE(name);
         TextReader file;
-        EXPECT_FALSE(file.open(path(name), TextReader::Mode::read));
+        EXPECT_FALSE(file.open(path(name)));
         EXPECT_FALSE(file.is_open());
-        EXPECT_FALSE(file.open(path(name), TextReader::Mode::update));
-        EXPECT_FALSE(file.is_open());
+        LockedText locked;
+        EXPECT_FALSE(locked.open(path(name)));
+        EXPECT_FALSE(locked.is_open());
     }
     EXPECT_FALSE(fs::exists(root() / "MISSING")) << "update never creates a file";
 
     TextReader file;
-    ASSERT_TRUE(file.open(path("LINK.TXT"), TextReader::Mode::read));
+    ASSERT_TRUE(file.open(path("LINK.TXT")));
     EXPECT_EQ(read_all(file, 80), (std::vector<Piece>{{"ab\n", LineEnd::crlf, 0}}));
 }
 
