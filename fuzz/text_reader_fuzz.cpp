@@ -58,13 +58,13 @@ std::string read_all(const Layout& layout) {
     TextReader file;
     CopyWriter copy;
     FUZZ_CHECK(file.open(kFile));
-    FUZZ_CHECK(copy.open(kCopy, file));
+    FUZZ_CHECK(copy.open(kCopy, file.descriptor()));
     std::string text;
     std::string piece;
     std::int64_t offset = 0;
     for (std::size_t reads = 0;; ++reads) {
         FUZZ_CHECK(reads <= layout.disk.size());
-        FUZZ_CHECK(file.tell() == offset);
+        FUZZ_CHECK(file.position() == offset);
         // The filler goes in the largest pieces; the text in the capacities the input asks for.
         std::size_t capacity = static_cast<std::size_t>(offset) + 600 < layout.filler
                                    ? 600
@@ -97,7 +97,7 @@ void check_round_trip(std::string_view disk) {
     TextReader file;
     CopyWriter copy;
     FUZZ_CHECK(file.open(kFile));
-    FUZZ_CHECK(copy.open(kCopy, file));
+    FUZZ_CHECK(copy.open(kCopy, file.descriptor()));
     std::string piece;
     while (file.read_piece(piece, 512) == ReadResult::piece) FUZZ_CHECK(copy.write(piece));
     FUZZ_CHECK(copy.close());

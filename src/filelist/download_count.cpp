@@ -30,6 +30,19 @@ std::string next_counter_digits(std::string_view digits) {
     return text;
 }
 
+// Writes the piece `line` back at `offset`: its characters and the line end it had on disk, in
+// one write. Only CR LF differs from the piece; the line becomes those bytes for the write and
+// then the piece again, so that the write needs no room of its own.
+static bool write_back(LockedText& list, std::int64_t offset, std::string& line, LineEnd end) {
+    if (end != LineEnd::crlf) return list.write_at(offset, line);
+    line.back() = '\r';
+    line += '\n';
+    const bool written = list.write_at(offset, line);
+    line.pop_back();
+    line.back() = '\n';
+    return written;
+}
+
 // The bytes a piece stands for on disk.
 static std::string as_on_disk(std::string_view piece, LineEnd end) {
     std::string bytes(split_line_end(piece).text);
@@ -70,11 +83,7 @@ CountResult bump_counter(ListLookup& lookup, const CounterFormat& format) {
     std::string digits = next_counter_digits(line.substr(digits_at, format.digits));
     line.replace(digits_at, digits.size(), digits);
 
-    if (!list.seek(lookup.line_offset)) {
-        say(messages::kSeekFailed);
-        return CountResult::not_counted;
-    }
-    if (!list.write_line_as_read(line, lookup.line_end) || !list.check_writes()) {
+    if (!write_back(list, lookup.line_offset, line, lookup.line_end) || !list.check_writes()) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;
     }

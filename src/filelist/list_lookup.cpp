@@ -263,13 +263,6 @@ FindResult find_entry(ListLookup& lookup) {
     }
     hold_output();
 
-    // The offset of every piece is known from the reader; only its own position is asked for,
-    // and its failure reported, once per lookup.
-    if (!list.tell()) {
-        say(messages::kTellFailed);
-        lookup.miss = Miss::failed;
-        return FindResult::not_found;
-    }
     indexes.remember_path(lookup.list_path, list.host_path(), expected);
     if (ListIndex* index = indexes.current(list.host_path(), *list.state(), expected)) {
         switch (find_through_index(lookup, *index, ahead)) {

@@ -62,15 +62,6 @@ bool LockedText::write_at(std::int64_t offset, std::string_view bytes) {
     return true;
 }
 
-bool LockedText::write_line_as_read(std::string_view piece, LineEnd end) {
-    std::string_view content = piece;
-    if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
-    line_out_.assign(content);
-    if (end == LineEnd::crlf) line_out_ += "\r\n";
-    if (end == LineEnd::lf) line_out_ += '\n';
-    return write_at(position(), line_out_);
-}
-
 bool LockedText::replace_with(const std::string& copy_host_path) {
     stop();
     return file_.replace(copy_host_path);

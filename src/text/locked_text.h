@@ -48,9 +48,6 @@ public:
     // Writes `bytes` over the file at `offset`, as they are to stand on disk; what was read
     // ahead is dropped, and reading goes on behind them.
     bool write_at(std::int64_t offset, std::string_view bytes);
-    // Writes a piece back at the reader's position: its characters and then the line end it
-    // had on disk, in one write.
-    bool write_line_as_read(std::string_view piece, LineEnd end);
     // Whether the writes made so far reached the file as far as its close would tell; the file
     // stays open and locked. close() checks what was written since.
     bool check_writes() { return file_.check_writes(); }
@@ -67,7 +64,6 @@ private:
     host::LockedFile file_;
     bool ends_clean_ = false;  // the file ends in no Ctrl-Z in its state
     bool locked_out_ = false;
-    std::string line_out_;  // the bytes write_line_as_read writes
 };
 
 }  // namespace marvolen

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/faults.h"
 #include "host/host_files.h"
 
 namespace marvolen {
@@ -164,15 +163,8 @@ ReadResult PieceReader::read_piece_view(std::string_view& piece, std::size_t cap
     return result;
 }
 
-std::optional<std::int64_t> PieceReader::tell() {
-    if (fd_.fd < 0 || fault_hits(FaultKind::tell)) return std::nullopt;
-    return in_offset_ + static_cast<std::int64_t>(in_at_);
-}
-
-// Reads and updates go to the stream's own position with positional calls: the write-back of
-// a counter is one system call.
 bool PieceReader::seek(std::int64_t offset) {
-    if (fd_.fd < 0 || offset < 0 || fault_hits(FaultKind::seek)) return false;
+    if (fd_.fd < 0 || offset < 0) return false;
     in_size_ = 0;
     in_at_ = 0;
     in_offset_ = offset;

@@ -40,17 +40,17 @@ public:
     // Whether a read failed: the reader has stopped there.
     bool read_failed() const { return failed_; }
 
-    // The byte offset on disk where the next piece begins.
-    std::optional<std::int64_t> tell();
     // Whether nothing follows the last piece: the end of the file, or a Ctrl-Z, comes next.
     bool at_data_end();
-    // The same, for the reader's own use: it cannot fail.
+    // The byte offset on disk where the next piece begins. Known without asking the host, as
+    // is every piece's: reads and writes go to their offsets with positional calls.
     std::int64_t position() const { return in_offset_ + static_cast<std::int64_t>(in_at_); }
     // Where a Ctrl-Z ended the text, once the reading has come to it; nothing when the text
     // ran to the end of the file.
     std::optional<std::int64_t> ctrl_z_offset() const { return ctrl_z_offset_; }
     // The raw bytes at `offset`, past the text's translation: what follows a Ctrl-Z.
     long read_raw_at(std::int64_t offset, char* into, std::size_t size);
+    // Reading goes on at `offset`; false without a file or for an offset before the first byte.
     bool seek(std::int64_t offset);
 
     // From the reader's position on, `follower` is told every raw byte on disk in order, once,

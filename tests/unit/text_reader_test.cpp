@@ -53,15 +53,11 @@ std::vector<Piece> read_all(PieceReader& file, std::size_t capacity) {
     std::vector<Piece> pieces;
     std::string piece;
     for (;;) {
-        auto at = file.tell();
-        if (!at) {
-            ADD_FAILURE() << "tell failed";
-            break;
-        }
+        const std::int64_t at = file.position();
         ReadResult result = file.read_piece(piece, capacity);
         if (result == ReadResult::failed) ADD_FAILURE() << "read failed";
         if (result != ReadResult::piece) break;
-        pieces.push_back({piece, file.last_line_end(), *at});
+        pieces.push_back({piece, file.last_line_end(), at});
     }
     EXPECT_EQ(file.read_piece(piece, capacity), ReadResult::end);
     return pieces;
@@ -141,9 +137,17 @@ TEST_F(TextReaderTest, Pieces) {
     }
 }
 
-// Each piece rewritten at its told offset with its own line end must cover exactly its bytes,
-// whatever line ends the file has.
-TEST_F(TextReaderTest, WriteLineAsReadCoversExactlyTheLine) {
+// The bytes a piece stands for on disk: its characters and the line end it had there.
+std::string as_on_disk(std::string_view piece, LineEnd end) {
+    std::string bytes(piece.substr(0, piece.size() - (piece.ends_with('\n') ? 1 : 0)));
+    if (end == LineEnd::crlf) bytes += "\r\n";
+    if (end == LineEnd::lf) bytes += '\n';
+    return bytes;
+}
+
+// Each piece written back at its told offset with its own line end must cover exactly its
+// bytes, whatever line ends the file has.
+TEST_F(TextReaderTest, PieceWrittenBackCoversExactlyTheLine) {
     const struct {
         std::string name;
         std::string disk;
@@ -163,10 +167,8 @@ TEST_F(TextReaderTest, WriteLineAsReadCoversExactlyTheLine) {
         LockedText file;
         ASSERT_TRUE(file.open(path("FILES.BBS")));
         std::vector<Piece> pieces = read_all(file, c.capacity);
-        for (const auto& p : pieces) {
-            ASSERT_TRUE(file.seek(p.offset));
-            EXPECT_TRUE(file.write_line_as_read(upper(p.text), p.end));
-        }
+        for (const auto& p : pieces)
+            EXPECT_TRUE(file.write_at(p.offset, as_on_disk(upper(p.text), p.end)));
         EXPECT_TRUE(file.close());
         EXPECT_EQ(shown(bytes_of("FILES.BBS")), shown(upper(c.disk)));
     }
@@ -178,13 +180,12 @@ TEST_F(TextReaderTest, ReadingGoesOnBehindARewrittenLine) {
     ASSERT_TRUE(file.open(path("FILES.BBS")));
     std::string piece;
     ASSERT_EQ(file.read_piece(piece, 512), ReadResult::piece);
-    auto at = file.tell();
+    const std::int64_t at = file.position();
     ASSERT_EQ(at, 5);
     ASSERT_EQ(file.read_piece(piece, 512), ReadResult::piece);
     ASSERT_EQ(piece, "two\n");
-    ASSERT_TRUE(file.seek(*at));
-    ASSERT_TRUE(file.write_line_as_read("TWO\n", file.last_line_end()));
-    EXPECT_EQ(file.tell(), 10);
+    ASSERT_TRUE(file.write_at(at, as_on_disk("TWO\n", file.last_line_end())));
+    EXPECT_EQ(file.position(), 10);
     ASSERT_EQ(file.read_piece(piece, 512), ReadResult::piece);
     EXPECT_EQ(piece, "three\n");
     EXPECT_TRUE(file.close());
