@@ -249,7 +249,7 @@ void check_compose_entry(std::string_view line, const CounterFormat& s) {
 // the rule, one that takes the common splice gets exactly that edit. A look sees only lines
 // that end, without their line end.
 void check_look(Look look, const std::optional<LineEdit>& edit,
-                const Splice& common) {
+                const LineEdit& common) {
     if (look == Look::stays) FUZZ_CHECK(!edit);
     if (look != Look::takes_splice) return;
     FUZZ_CHECK(edit && edit->at == common.at && edit->remove == common.remove &&
@@ -282,12 +282,12 @@ void check_conversion(std::string_view line, const CounterFormat& s) {
         apply_rule_of(convert_counter_edit, once, s, twice);
         FUZZ_CHECK(twice == once);
     }
-    const std::optional<Splice> common = convert_counter_splice(s);
+    const std::optional<LineEdit> common = convert_counter_splice(s);
     const Look look = convert_counter_look(piece.text, s, common.has_value());
     if (look == Look::stays) FUZZ_CHECK(once == line);
     if (look == Look::takes_splice) {
         std::string spliced;
-        apply_edit(line, LineEdit{common->at, common->remove, common->insert, false}, spliced);
+        apply_edit(line, *common, spliced);
         FUZZ_CHECK(spliced == once);
     }
     check_look(strip_from_look(piece.text, s), strip_from_edit(line, s, scratch),

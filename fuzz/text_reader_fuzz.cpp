@@ -146,7 +146,7 @@ void check_walks(const Layout& layout) {
     TextReader copier;
     FUZZ_CHECK(copier.open(kFile));
     auto leave = [](std::string_view, LineEnd, std::int64_t, long) {
-        return std::optional<Splice>();
+        return std::optional<LineEdit>();
     };
     FUZZ_CHECK(copy_lines(copier, capacity, 1L << 40, leave, [&](std::string_view bytes) {
         copied += bytes;

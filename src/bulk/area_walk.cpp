@@ -88,7 +88,7 @@ CopyStatus copy_through(PieceReader& list, CopyWriter& copy, Rule&& rule,
 }
 
 template <class LookAt>
-QuickLook<LookAt> quick_look(LookAt look, const Splice& common) {
+QuickLook<LookAt> quick_look(LookAt look, const LineEdit& common) {
     return {look, common, 0};
 }
 
@@ -106,12 +106,12 @@ CopyStatus copy_converting(PieceReader& list, CopyWriter& copy, const CounterFor
         if (conversion.kept) kept.push_back({std::string(*conversion.kept), conversion.count});
         return conversion.edit;
     };
-    const std::optional<Splice> common = convert_counter_splice(format);
+    const std::optional<LineEdit> common = convert_counter_splice(format);
     auto quick = quick_look(
         [&, splices = common.has_value()](std::string_view text) {
             return convert_counter_look(text, format, splices);
         },
-        common.value_or(Splice{}));
+        common.value_or(LineEdit{}));
     return copy_through(list, copy, convert, format, quick);
 }
 

@@ -58,8 +58,8 @@ std::optional<LineEdit> strip_from_edit(std::string_view line, const CounterForm
 // the one its rule makes at the column.
 Look zero_counter_look(std::string_view text, const CounterFormat& format);
 Look strip_counter_look(std::string_view text, const CounterFormat& format);
-Splice zero_counter_splice(const CounterFormat& format);
-Splice strip_counter_splice(const CounterFormat& format);
+LineEdit zero_counter_splice(const CounterFormat& format);
+LineEdit strip_counter_splice(const CounterFormat& format);
 
 // The quick looks of the conversions. A field of the old style at the column, where the
 // configured one does not stand, takes the common edit of `all --from` when one edit of fixed
@@ -69,9 +69,9 @@ Splice strip_counter_splice(const CounterFormat& format);
 // taken out with the blank.
 Look convert_counter_look(std::string_view text, const CounterFormat& format,
                                       bool splices);
-std::optional<Splice> convert_counter_splice(const CounterFormat& format);
+std::optional<LineEdit> convert_counter_splice(const CounterFormat& format);
 Look strip_from_look(std::string_view text, const CounterFormat& format);
-Splice strip_from_splice(const CounterFormat& format);
+LineEdit strip_from_splice(const CounterFormat& format);
 
 namespace line_rules_detail {
 
@@ -134,11 +134,11 @@ inline Look strip_counter_look(std::string_view text, const CounterFormat& forma
                    at.padded & at.opener & at.digits & whole);
 }
 
-inline Splice zero_counter_splice(const CounterFormat& format) {
+inline LineEdit zero_counter_splice(const CounterFormat& format) {
     return {kNameColumn, 0, format.zero_counter, false};
 }
 
-inline Splice strip_counter_splice(const CounterFormat& format) {
+inline LineEdit strip_counter_splice(const CounterFormat& format) {
     return {kNameColumn, format.width(), {}, false};
 }
 
@@ -189,7 +189,7 @@ inline Look strip_from_look(std::string_view text, const CounterFormat& format) 
     return Look::ask;
 }
 
-inline Splice strip_from_splice(const CounterFormat& format) {
+inline LineEdit strip_from_splice(const CounterFormat& format) {
     return {kNameColumn, format.from->length() + 1, {}, false};
 }
 

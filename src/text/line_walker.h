@@ -35,14 +35,14 @@ struct LineHead {
 template <class Visit>
 ReadResult walk_lines(PieceReader& reader, std::size_t capacity, long max_pieces, Visit&& visit);
 
-// How a copy changes a piece: `insert` put in at `at` (of the piece without its "\n") in place
-// of `remove` characters there, and CR LF behind a piece that had no line end when
-// `add_line_end` says so.
-struct Splice {
-    std::size_t at = 0;
-    std::size_t remove = 0;
-    std::string_view insert;
-    bool add_line_end = false;
+// A change to one line as a copy makes it: text put in at one place in place of characters
+// there, and CR LF behind a piece that had no line end when `add_line_end` says so. A line that
+// is only edited is written without building it anew.
+struct LineEdit {
+    std::size_t at = 0;         // in the piece without its "\n"
+    std::size_t remove = 0;     // characters taken out at `at`
+    std::string_view insert;    // what goes in at `at`; holds no "\n"
+    bool add_line_end = false;  // the line ends in "\n" (CR LF on disk) even when it had none
 };
 
 // What a quick look makes of a line: it stays as it stands, it takes the common splice, or it
@@ -58,7 +58,7 @@ enum class Look : std::uint8_t { stays, takes_splice, ask };
 template <class LookAt>
 struct QuickLook {
     LookAt look;
-    Splice common;
+    LineEdit common;
     long spliced = 0;
 };
 struct NoQuickLook {};
@@ -66,7 +66,7 @@ struct NoQuickLook {};
 // Goes over the text from the reader's position (the start of a line) for a copy of it:
 // `edit(piece, end, offset, number)` gets each piece that begins a line among the first
 // `max_pieces`, as read_piece_view gives it, and gives the splice for it, or nothing to leave
-// it as it stands: an optional Splice, or of any type with the same members, which is used where
+// it as it stands: an optional LineEdit, or of any type with the same members, which is used where
 // `edit` put it (a copy of what was just written would read it back before it is stored).
 // `copy(bytes)` gets the copy's bytes in order, in runs as long as the buffer holds: the text
 // as it stands on disk, and the splices; it returns false when it could not write them. Ends
@@ -316,7 +316,7 @@ ReadResult copy_lines(PieceReader& reader, std::size_t capacity, long max_pieces
     // The common splice of a quick look, at the line that begins at `at`.
     auto common = [&](std::size_t at) {
         if constexpr (!std::is_same_v<std::decay_t<Quick>, NoQuickLook>) {
-            const Splice& splice = quick.common;
+            const LineEdit& splice = quick.common;
             if (!hand_on(at + splice.at) || (!splice.insert.empty() && !copy(splice.insert)))
                 return false;
             copied = reader.block_offset() + static_cast<std::int64_t>(at + splice.at + splice.remove);

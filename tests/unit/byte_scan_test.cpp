@@ -238,12 +238,12 @@ TEST_P(ByteScanLevels, WalkGivesTheFirstPiecesOfLines) {
 
 // What a copy of a line start does, by where it stands: nothing, a field put in, a character
 // taken out, or a description and a line end put behind it.
-std::optional<Splice> splice_for(std::string_view piece, std::int64_t offset) {
+std::optional<LineEdit> splice_for(std::string_view piece, std::int64_t offset) {
     const std::size_t text = piece.size() - (!piece.empty() && piece.back() == '\n' ? 1 : 0);
     switch (offset % 5) {
-    case 0: return Splice{std::min<std::size_t>(13, text), 0, "[00] ", false};
-    case 1: return text > 0 ? std::optional(Splice{0, 1, "", false}) : std::nullopt;
-    case 2: return Splice{text, 0, " [00] Geen", true};
+    case 0: return LineEdit{std::min<std::size_t>(13, text), 0, "[00] ", false};
+    case 1: return text > 0 ? std::optional(LineEdit{0, 1, "", false}) : std::nullopt;
+    case 2: return LineEdit{text, 0, " [00] Geen", true};
     default: return std::nullopt;
     }
 }
@@ -290,10 +290,10 @@ TEST_P(ByteScanLevels, CopyGivesWhatPieceByPieceGives) {
 // against the blocks read, long lines and lines cut by a Ctrl-Z among them.
 TEST_P(ByteScanLevels, CopyWithAQuickLookGivesWhatTheEditsGive) {
     std::string path = "FILES.BBS";
-    const Splice common{13, 1, "[00] ", false};
+    const LineEdit common{13, 1, "[00] ", false};
     // What `edit` makes of a piece that begins a line; the look agrees with it.
     auto edit_of = [&](std::string_view piece,
-                       std::int64_t offset) -> std::optional<Splice> {
+                       std::int64_t offset) -> std::optional<LineEdit> {
         const std::size_t text = piece.size() - (!piece.empty() && piece.back() == '\n' ? 1 : 0);
         if (!piece.empty() && piece.front() == 'A') return std::nullopt;
         if (!piece.empty() && piece.front() == 'B' && text >= 14) return common;
