@@ -143,6 +143,34 @@ void sort_lines(Quick& quick, const char* text, std::size_t start, const std::ui
     }
 }
 
+// The line that ends at `end_at` in the reader's block, right behind its consumed bytes: handed
+// to `line` when it begins among the first `max_pieces`, its pieces counted, its bytes consumed.
+// The end of a long line, which began at `long_line`, only has its pieces counted.
+template <class Line>
+Step take_line(PieceReader& reader, std::size_t end_at, std::size_t limit, long max_pieces,
+               long& piece, std::int64_t& long_line, Line& line) {
+    const std::size_t at = reader.consumed();
+    const bool crlf = end_at > at && reader.block()[end_at - 1] == '\r';
+    if (long_line >= 0) {
+        const std::int64_t length = reader.block_offset() + static_cast<std::int64_t>(end_at) -
+                                    long_line - (crlf ? 1 : 0);
+        piece += static_cast<long>(length / static_cast<std::int64_t>(limit)) + 1;
+        long_line = -1;
+    } else {
+        const std::size_t length = end_at - at - (crlf ? 1 : 0);
+        if (piece < max_pieces) {
+            const Step step = length < limit
+                                  ? line(at, length, crlf ? LineEnd::crlf : LineEnd::lf,
+                                         end_at + 1 - at, piece)
+                                  : line(at, limit, LineEnd::none, limit, piece);
+            if (step != Step::go_on) return step;
+        }
+        piece += pieces_of(length, limit);
+    }
+    reader.consume_to(end_at + 1);
+    return Step::go_on;
+}
+
 // The bytes behind the last line end in the reader's block: the last line of the text, without
 // a line end, or the first piece of a line longer than a piece, which then goes on from
 // `long_line` (its offset on disk). Nothing when the walk goes on with the next block.
@@ -212,35 +240,15 @@ ReadResult over_lines(PieceReader& reader, std::size_t capacity, long max_pieces
                 }
             }
             const std::size_t end_at = ends[next];
-            const char* text = reader.block();
-            if (text[end_at] == kCtrlZ) {
+            if (reader.block()[end_at] == kCtrlZ) {
                 reader.end_text_at(end_at);
                 found = next = 0;
                 scanned = reader.held();
                 break;
             }
             ++next;
-            const std::size_t at = reader.consumed();
-            const bool crlf = end_at > at && text[end_at - 1] == '\r';
-            if (long_line >= 0) {
-                const std::int64_t length = reader.block_offset() +
-                                            static_cast<std::int64_t>(end_at) - long_line -
-                                            (crlf ? 1 : 0);
-                piece += static_cast<long>(length / static_cast<std::int64_t>(limit)) + 1;
-                long_line = -1;
-            } else {
-                const std::size_t length = end_at - at - (crlf ? 1 : 0);
-                if (piece < max_pieces) {
-                    const Step step =
-                        length < limit
-                            ? line(at, length, crlf ? LineEnd::crlf : LineEnd::lf,
-                                   end_at + 1 - at, piece)
-                            : line(at, limit, LineEnd::none, limit, piece);
-                    if (step != Step::go_on) return outcome(step);
-                }
-                piece += pieces_of(length, limit);
-            }
-            reader.consume_to(end_at + 1);
+            const Step step = take_line(reader, end_at, limit, max_pieces, piece, long_line, line);
+            if (step != Step::go_on) return outcome(step);
             if (piece >= max_pieces && !to_the_end) return ReadResult::end;
         }
         if (scanned < reader.held()) {
