@@ -17,6 +17,7 @@
 #include "support.h"
 #include "text/copy_writer.h"
 #include "text/line_walker.h"
+#include "text/locked_text.h"
 #include "text/text_reader.h"
 
 namespace {
