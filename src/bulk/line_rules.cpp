@@ -107,7 +107,7 @@ std::optional<LineEdit> convert_counter_splice(const CounterFormat& format) {
     }
     if (from.digits != to.digits) return std::nullopt;
     return LineEdit{digits_at + from.digits, from.closes ? 1u : 0u,
-                              zero.substr(digits_at - kNameColumn + to.digits, to.closes ? 1 : 0)};
+                    zero.substr(digits_at - kNameColumn + to.digits, to.closes ? 1 : 0)};
 }
 
 void add_zero_counter(std::string_view line, const CounterFormat& format, std::string& out) {

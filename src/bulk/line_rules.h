@@ -67,8 +67,7 @@ LineEdit strip_counter_splice(const CounterFormat& format);
 // holds digits only, and a count that fits); `splices` says whether there is one. `strip
 // --from`: the column without either opener stays, an old field with a blank behind it is
 // taken out with the blank.
-Look convert_counter_look(std::string_view text, const CounterFormat& format,
-                                      bool splices);
+Look convert_counter_look(std::string_view text, const CounterFormat& format, bool splices);
 std::optional<LineEdit> convert_counter_splice(const CounterFormat& format);
 Look strip_from_look(std::string_view text, const CounterFormat& format);
 LineEdit strip_from_splice(const CounterFormat& format);
@@ -161,7 +160,7 @@ inline bool plain_count_that_fits(std::string_view text, const CounterFormat& fo
 }  // namespace line_rules_detail
 
 inline Look convert_counter_look(std::string_view text, const CounterFormat& format,
-                                             bool splices) {
+                                 bool splices) {
     using namespace line_rules_detail;
     if (text.size() < kLookLength) return short_line_look(text);
     const ColumnLook at = look_at_column(text, format);

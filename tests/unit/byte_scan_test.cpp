@@ -269,8 +269,8 @@ TEST_P(ByteScanLevels, CopyGivesWhatPieceByPieceGives) {
         TextReader file;
         ASSERT_TRUE(file.open(path));
         std::string got;
-        ReadResult copied = copy_lines(file, 
-            512, max_pieces,
+        ReadResult copied = copy_lines(
+            file, 512, max_pieces,
             [&](std::string_view piece, LineEnd, std::int64_t offset, long) {
                 return splice_for(piece, offset);
             },
@@ -333,8 +333,8 @@ TEST_P(ByteScanLevels, CopyWithAQuickLookGivesWhatTheEditsGive) {
         ASSERT_TRUE(file.open(path));
         std::string got;
         QuickLook<decltype(look)> quick{look, common, 0};
-        ReadResult copied = copy_lines(file, 
-            512, max_pieces,
+        ReadResult copied = copy_lines(
+            file, 512, max_pieces,
             [&](std::string_view piece, LineEnd, std::int64_t offset, long) {
                 return edit_of(piece, offset);
             },
