@@ -248,10 +248,10 @@ void check_compose_entry(std::string_view line, const CounterFormat& s) {
 // The quick looks of the copies answer as the rules do: a line that stays gets no edit from
 // the rule, one that takes the common splice gets exactly that edit. A look sees only lines
 // that end, without their line end.
-void check_look(TextReader::Look look, const std::optional<LineEdit>& edit,
-                const TextReader::Splice& common) {
-    if (look == TextReader::Look::stays) FUZZ_CHECK(!edit);
-    if (look != TextReader::Look::takes_splice) return;
+void check_look(Look look, const std::optional<LineEdit>& edit,
+                const LineEdit& common) {
+    if (look == Look::stays) FUZZ_CHECK(!edit);
+    if (look != Look::takes_splice) return;
     FUZZ_CHECK(edit && edit->at == common.at && edit->remove == common.remove &&
                edit->insert == common.insert && edit->add_line_end == common.add_line_end);
 }
@@ -282,12 +282,12 @@ void check_conversion(std::string_view line, const CounterFormat& s) {
         apply_rule_of(convert_counter_edit, once, s, twice);
         FUZZ_CHECK(twice == once);
     }
-    const std::optional<TextReader::Splice> common = convert_counter_splice(s);
-    const TextReader::Look look = convert_counter_look(piece.text, s, common.has_value());
-    if (look == TextReader::Look::stays) FUZZ_CHECK(once == line);
-    if (look == TextReader::Look::takes_splice) {
+    const std::optional<LineEdit> common = convert_counter_splice(s);
+    const Look look = convert_counter_look(piece.text, s, common.has_value());
+    if (look == Look::stays) FUZZ_CHECK(once == line);
+    if (look == Look::takes_splice) {
         std::string spliced;
-        apply_edit(line, LineEdit{common->at, common->remove, common->insert, false}, spliced);
+        apply_edit(line, *common, spliced);
         FUZZ_CHECK(spliced == once);
     }
     check_look(strip_from_look(piece.text, s), strip_from_edit(line, s, scratch),

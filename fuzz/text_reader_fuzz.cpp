@@ -16,6 +16,8 @@
 
 #include "support.h"
 #include "text/copy_writer.h"
+#include "text/line_walker.h"
+#include "text/locked_text.h"
 #include "text/text_reader.h"
 
 namespace {
@@ -56,14 +58,14 @@ Layout layout_from(std::string_view input) {
 std::string read_all(const Layout& layout) {
     TextReader file;
     CopyWriter copy;
-    FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
-    FUZZ_CHECK(copy.open(kCopy, file));
+    FUZZ_CHECK(file.open(kFile));
+    FUZZ_CHECK(copy.open(kCopy, file.descriptor()));
     std::string text;
     std::string piece;
     std::int64_t offset = 0;
     for (std::size_t reads = 0;; ++reads) {
         FUZZ_CHECK(reads <= layout.disk.size());
-        FUZZ_CHECK(file.tell() == offset);
+        FUZZ_CHECK(file.position() == offset);
         // The filler goes in the largest pieces; the text in the capacities the input asks for.
         std::size_t capacity = static_cast<std::size_t>(offset) + 600 < layout.filler
                                    ? 600
@@ -95,8 +97,8 @@ void check_round_trip(std::string_view disk) {
     fuzz::write_file(kFile, lines);
     TextReader file;
     CopyWriter copy;
-    FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
-    FUZZ_CHECK(copy.open(kCopy, file));
+    FUZZ_CHECK(file.open(kFile));
+    FUZZ_CHECK(copy.open(kCopy, file.descriptor()));
     std::string piece;
     while (file.read_piece(piece, 512) == ReadResult::piece) FUZZ_CHECK(copy.write(piece));
     FUZZ_CHECK(copy.close());
@@ -116,7 +118,7 @@ void check_walks(const Layout& layout) {
     std::vector<Head> want;
     {
         TextReader file;
-        FUZZ_CHECK(file.open(kFile, TextReader::Mode::read));
+        FUZZ_CHECK(file.open(kFile));
         std::string piece;
         bool at_line_start = true;
         for (long number = 0;; ++number) {
@@ -134,8 +136,8 @@ void check_walks(const Layout& layout) {
     }
     std::vector<Head> got;
     TextReader walker;
-    FUZZ_CHECK(walker.open(kFile, TextReader::Mode::read));
-    FUZZ_CHECK(walker.walk_lines(capacity, 1L << 40, [&](const LineHead& head) {
+    FUZZ_CHECK(walker.open(kFile));
+    FUZZ_CHECK(walk_lines(walker, capacity, 1L << 40, [&](const LineHead& head) {
         got.push_back({head.offset, head.piece, std::string(head.bytes)});
         return true;
     }) == ReadResult::end);
@@ -143,11 +145,11 @@ void check_walks(const Layout& layout) {
 
     std::string copied;
     TextReader copier;
-    FUZZ_CHECK(copier.open(kFile, TextReader::Mode::read));
+    FUZZ_CHECK(copier.open(kFile));
     auto leave = [](std::string_view, LineEnd, std::int64_t, long) {
-        return std::optional<TextReader::Splice>();
+        return std::optional<LineEdit>();
     };
-    FUZZ_CHECK(copier.copy_lines(capacity, 1L << 40, leave, [&](std::string_view bytes) {
+    FUZZ_CHECK(copy_lines(copier, capacity, 1L << 40, leave, [&](std::string_view bytes) {
         copied += bytes;
         return true;
     }) == ReadResult::end);
@@ -158,8 +160,8 @@ void check_walks(const Layout& layout) {
 // Opening for update drops a Ctrl-Z that is the very last byte, and changes nothing else.
 void check_update_open(std::string_view disk) {
     fuzz::write_file(kFile, disk);
-    TextReader file;
-    FUZZ_CHECK(file.open(kFile, TextReader::Mode::update));
+    LockedText file;
+    FUZZ_CHECK(file.open(kFile));
     FUZZ_CHECK(file.close());
     if (!disk.empty() && disk.back() == fuzz::kCtrlZ) disk.remove_suffix(1);
     FUZZ_CHECK(fuzz::read_file(kFile) == disk);

@@ -19,7 +19,7 @@ enum class LogResult { scanned, missing, aborted, stopped };
 
 LogResult scan_named_log(const std::string& log_name, ScanContext& context) {
     TextReader log;
-    if (!log.open(log_name, TextReader::Mode::read)) {
+    if (!log.open(log_name)) {
         say(messages::missing_file(log_name));
         return LogResult::missing;
     }
@@ -89,7 +89,7 @@ ReadingEnd scan_reading(const LogReading& reading, ScanContext& context,
 ExitCode scan_logs_once(const std::vector<std::string>& names, ScanContext& context,
                         LogPositions& positions) {
     std::vector<TextReader> logs(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) logs[i].open(names[i], TextReader::Mode::read);
+    for (std::size_t i = 0; i < names.size(); ++i) logs[i].open(names[i]);
     if (!positions.prepare(names, logs)) {
         say_error(messages::kPositionsNotWritten);
         return ExitCode::failure;

@@ -288,7 +288,7 @@ void LogPositions::find_old_files(std::size_t log, const std::string& name, Text
             reading.name = std::string(dos_directory(name)) + *found;
             TextReader& old_file = old_files_.emplace_back();
             std::optional<host::FileState> state;
-            if (old_file.open(reading.name, TextReader::Mode::read))
+            if (old_file.open(reading.name))
                 state = host::file_state(old_file.descriptor());
             if (state && state->volume == record.volume && state->file == record.file &&
                 record.offset <= state->size) {

@@ -30,7 +30,7 @@ unsigned first_unworkable_line(const std::string& open, const std::string& close
 
 SettingsResult read_settings(Settings& settings) {
     TextReader file;
-    if (!file.open(kSettingsFile, TextReader::Mode::read)) return {SettingsStatus::not_found};
+    if (!file.open(kSettingsFile)) return {SettingsStatus::not_found};
 
     // A value is its whole line, up to kLongestSetting characters; a longer one is refused, and
     // the rest of it passed over, so that no later value shifts.

@@ -158,7 +158,7 @@ TopExit run(int argc, char** argv) {
     if (!read_exclusions(options, exclusions)) return TopExit::failure;
 
     TextReader area_list;
-    if (!area_list.open(settings.area_list_name, TextReader::Mode::read)) {
+    if (!area_list.open(settings.area_list_name)) {
         tell(top_messages::area_list_missing(settings.area_list_name));
         return TopExit::failure;
     }

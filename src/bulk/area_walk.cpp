@@ -11,6 +11,7 @@
 #include "text/dos_path.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
+#include "text/locked_text.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
@@ -72,7 +73,7 @@ namespace {
 // everything else is copied as it stands, so no line is cut or lost. The lines that the rule's
 // quick look sorts out do not go to the rule.
 template <class Rule, class Quick>
-CopyStatus copy_through(TextReader& list, CopyWriter& copy, Rule&& rule,
+CopyStatus copy_through(PieceReader& list, CopyWriter& copy, Rule&& rule,
                         const CounterFormat& format, Quick& quick) {
     std::string scratch;
     auto edit_for = [&](const PieceInList& piece) -> std::optional<LineEdit> {
@@ -87,7 +88,7 @@ CopyStatus copy_through(TextReader& list, CopyWriter& copy, Rule&& rule,
 }
 
 template <class LookAt>
-TextReader::QuickLook<LookAt> quick_look(LookAt look, const TextReader::Splice& common) {
+QuickLook<LookAt> quick_look(LookAt look, const LineEdit& common) {
     return {look, common, 0};
 }
 
@@ -98,23 +99,23 @@ struct KeptCount {
 };
 
 // `all --from`: the names of the entries whose old field stays go to `kept`.
-CopyStatus copy_converting(TextReader& list, CopyWriter& copy, const CounterFormat& format,
+CopyStatus copy_converting(PieceReader& list, CopyWriter& copy, const CounterFormat& format,
                            std::vector<KeptCount>& kept) {
     auto convert = [&](std::string_view line, const CounterFormat& f, std::string& scratch) {
         Conversion conversion = convert_counter(line, f, scratch);
         if (conversion.kept) kept.push_back({std::string(*conversion.kept), conversion.count});
         return conversion.edit;
     };
-    const std::optional<TextReader::Splice> common = convert_counter_splice(format);
+    const std::optional<LineEdit> common = convert_counter_splice(format);
     auto quick = quick_look(
         [&, splices = common.has_value()](std::string_view text) {
             return convert_counter_look(text, format, splices);
         },
-        common.value_or(TextReader::Splice{}));
+        common.value_or(LineEdit{}));
     return copy_through(list, copy, convert, format, quick);
 }
 
-CopyStatus copy_through_rule(TextReader& list, CopyWriter& copy, BulkRule rule,
+CopyStatus copy_through_rule(PieceReader& list, CopyWriter& copy, BulkRule rule,
                              const CounterFormat& format, std::vector<KeptCount>& kept) {
     switch (rule) {
     case BulkRule::add_zero_counters: {
@@ -165,13 +166,13 @@ RewriteOutcome rewrite_list(const ListPaths& paths, BulkRule rule, const Counter
     };
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         kept.clear();
-        TextReader list;
-        if (!list.open(paths.list_path, TextReader::Mode::update)) {
+        LockedText list;
+        if (!list.open(paths.list_path)) {
             say(messages::kListNotFound);
             return RewriteOutcome::not_found;
         }
         CopyWriter copy;
-        if (!copy.open(paths.backup_path, list)) {
+        if (!copy.open(paths.backup_path, list.descriptor())) {
             say(messages::cannot_open(paths.backup_path, true));
             return RewriteOutcome::failed;
         }
@@ -205,7 +206,7 @@ RewriteOutcome rewrite_list(const ListPaths& paths, BulkRule rule, const Counter
 WalkStatus walk_area_list(BulkRule rule, std::string_view area_list_name,
                           const CounterFormat& format) {
     TextReader area_list;
-    if (!area_list.open(area_list_name, TextReader::Mode::read)) {
+    if (!area_list.open(area_list_name)) {
         say(messages::missing_file(area_list_name));
         flush_output();
         return WalkStatus::area_list_missing;

@@ -10,7 +10,7 @@
 #include "bulk/line_rules.h"
 #include "filelist/counter_format.h"
 #include "filelist/list_paths.h"
-#include "text/text_reader.h"
+#include "text/piece_reader.h"
 #include "text/whole_line.h"
 
 namespace marvolen {
@@ -56,7 +56,7 @@ void note_long_area_line(std::string_view area_list_name, long number);
 // is taken whole; of one longer than kLongestPathText characters only that many are held, which
 // serve when they hold its area's directory, and the line is passed over with a note if not.
 template <class Visit>
-AreaListEnd for_each_area(TextReader& area_list, std::string_view area_list_name, Visit&& visit) {
+AreaListEnd for_each_area(PieceReader& area_list, std::string_view area_list_name, Visit&& visit) {
     std::string area_line;
     for (long number = 1;; ++number) {
         std::optional<LongAreaLine> long_line;

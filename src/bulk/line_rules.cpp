@@ -89,7 +89,7 @@ std::optional<LineEdit> strip_counter_edit(std::string_view line, const CounterF
 
 // The bytes of the configured field that differ from the old one's, when they are the same
 // for every field: the field's own bytes live in the zero counter.
-std::optional<TextReader::Splice> convert_counter_splice(const CounterFormat& format) {
+std::optional<LineEdit> convert_counter_splice(const CounterFormat& format) {
     const CounterStyle& from = *format.from;
     const CounterStyle& to = format.style;
     const std::string_view zero = format.zero_counter;
@@ -100,14 +100,14 @@ std::optional<TextReader::Splice> convert_counter_splice(const CounterFormat& fo
     if (same_closer) {
         // One zero more or less in front of the digits, and the opener where it differs.
         const std::size_t opener = same_opener ? 0 : 1;
-        if (from.digits == to.digits) return TextReader::Splice{kNameColumn, 1, zero.substr(0, 1)};
+        if (from.digits == to.digits) return LineEdit{kNameColumn, 1, zero.substr(0, 1)};
         if (from.digits < to.digits)
-            return TextReader::Splice{digits_at - opener, opener, zero.substr(1 - opener, 1 + opener)};
-        return TextReader::Splice{digits_at - opener, 1 + opener, zero.substr(0, opener)};
+            return LineEdit{digits_at - opener, opener, zero.substr(1 - opener, 1 + opener)};
+        return LineEdit{digits_at - opener, 1 + opener, zero.substr(0, opener)};
     }
     if (from.digits != to.digits) return std::nullopt;
-    return TextReader::Splice{digits_at + from.digits, from.closes ? 1u : 0u,
-                              zero.substr(digits_at - kNameColumn + to.digits, to.closes ? 1 : 0)};
+    return LineEdit{digits_at + from.digits, from.closes ? 1u : 0u,
+                    zero.substr(digits_at - kNameColumn + to.digits, to.closes ? 1 : 0)};
 }
 
 void add_zero_counter(std::string_view line, const CounterFormat& format, std::string& out) {

@@ -11,7 +11,7 @@
 #include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
 #include "text/byte_scan.h"
-#include "text/text_reader.h"
+#include "text/line_walker.h"
 
 namespace marvolen {
 
@@ -51,15 +51,15 @@ std::optional<LineEdit> strip_from_edit(std::string_view line, const CounterForm
                                         std::string& scratch);
 
 // Quick looks at a line (its characters without the line end) for the copies of the bulk modes
-// (see TextReader::copy_lines). Without a branch on the line's shape they sort the common ones:
+// (see copy_lines). Without a branch on the line's shape they sort the common ones:
 // a continuation line and an empty one stay; an entry whose name is padded to the name column
 // stays or takes the rule's edit at the column, by what stands there. Any other line is for
 // the rule to decide. Each look answers as its rule would, and the common edit of a look is
 // the one its rule makes at the column.
-TextReader::Look zero_counter_look(std::string_view text, const CounterFormat& format);
-TextReader::Look strip_counter_look(std::string_view text, const CounterFormat& format);
-TextReader::Splice zero_counter_splice(const CounterFormat& format);
-TextReader::Splice strip_counter_splice(const CounterFormat& format);
+Look zero_counter_look(std::string_view text, const CounterFormat& format);
+Look strip_counter_look(std::string_view text, const CounterFormat& format);
+LineEdit zero_counter_splice(const CounterFormat& format);
+LineEdit strip_counter_splice(const CounterFormat& format);
 
 // The quick looks of the conversions. A field of the old style at the column, where the
 // configured one does not stand, takes the common edit of `all --from` when one edit of fixed
@@ -67,11 +67,10 @@ TextReader::Splice strip_counter_splice(const CounterFormat& format);
 // holds digits only, and a count that fits); `splices` says whether there is one. `strip
 // --from`: the column without either opener stays, an old field with a blank behind it is
 // taken out with the blank.
-TextReader::Look convert_counter_look(std::string_view text, const CounterFormat& format,
-                                      bool splices);
-std::optional<TextReader::Splice> convert_counter_splice(const CounterFormat& format);
-TextReader::Look strip_from_look(std::string_view text, const CounterFormat& format);
-TextReader::Splice strip_from_splice(const CounterFormat& format);
+Look convert_counter_look(std::string_view text, const CounterFormat& format, bool splices);
+std::optional<LineEdit> convert_counter_splice(const CounterFormat& format);
+Look strip_from_look(std::string_view text, const CounterFormat& format);
+LineEdit strip_from_splice(const CounterFormat& format);
 
 namespace line_rules_detail {
 
@@ -104,20 +103,20 @@ inline ColumnLook look_at_column(std::string_view text, const CounterFormat& for
     return {continues, padded, field[0] == format.opener, digits != 0};
 }
 
-inline TextReader::Look short_line_look(std::string_view text) {
+inline Look short_line_look(std::string_view text) {
     const bool stays = text.empty() || text.front() == ' ' || text.front() == '\t';
-    return stays ? TextReader::Look::stays : TextReader::Look::ask;
+    return stays ? Look::stays : Look::ask;
 }
 
 // stays and takes are never both true.
-inline TextReader::Look look_of(bool stays, bool takes) {
-    return static_cast<TextReader::Look>(2 - 2 * static_cast<int>(stays) - static_cast<int>(takes));
+inline Look look_of(bool stays, bool takes) {
+    return static_cast<Look>(2 - 2 * static_cast<int>(stays) - static_cast<int>(takes));
 }
 
 }  // namespace line_rules_detail
 
 // `all`: a field of digits at the column stays, no opener there takes the zero counter.
-inline TextReader::Look zero_counter_look(std::string_view text, const CounterFormat& format) {
+inline Look zero_counter_look(std::string_view text, const CounterFormat& format) {
     using namespace line_rules_detail;
     if (text.size() < kLookLength) return short_line_look(text);
     const ColumnLook at = look_at_column(text, format);
@@ -125,7 +124,7 @@ inline TextReader::Look zero_counter_look(std::string_view text, const CounterFo
 }
 
 // `strip`: no opener at the column stays, a whole field of digits there is taken out.
-inline TextReader::Look strip_counter_look(std::string_view text, const CounterFormat& format) {
+inline Look strip_counter_look(std::string_view text, const CounterFormat& format) {
     using namespace line_rules_detail;
     if (text.size() < kLookLength) return short_line_look(text);
     const ColumnLook at = look_at_column(text, format);
@@ -134,11 +133,11 @@ inline TextReader::Look strip_counter_look(std::string_view text, const CounterF
                    at.padded & at.opener & at.digits & whole);
 }
 
-inline TextReader::Splice zero_counter_splice(const CounterFormat& format) {
+inline LineEdit zero_counter_splice(const CounterFormat& format) {
     return {kNameColumn, 0, format.zero_counter, false};
 }
 
-inline TextReader::Splice strip_counter_splice(const CounterFormat& format) {
+inline LineEdit strip_counter_splice(const CounterFormat& format) {
     return {kNameColumn, format.width(), {}, false};
 }
 
@@ -160,36 +159,36 @@ inline bool plain_count_that_fits(std::string_view text, const CounterFormat& fo
 
 }  // namespace line_rules_detail
 
-inline TextReader::Look convert_counter_look(std::string_view text, const CounterFormat& format,
-                                             bool splices) {
+inline Look convert_counter_look(std::string_view text, const CounterFormat& format,
+                                 bool splices) {
     using namespace line_rules_detail;
     if (text.size() < kLookLength) return short_line_look(text);
     const ColumnLook at = look_at_column(text, format);
-    if (at.continues) return TextReader::Look::stays;
-    if (!at.padded) return TextReader::Look::ask;
+    if (at.continues) return Look::stays;
+    if (!at.padded) return Look::ask;
     if (old_field_at_column(text, format))
-        return splices && plain_count_that_fits(text, format) ? TextReader::Look::takes_splice
-                                                              : TextReader::Look::ask;
+        return splices && plain_count_that_fits(text, format) ? Look::takes_splice
+                                                              : Look::ask;
     // As `all`: a field of digits at the column stays; a line without one takes a zero counter,
     // which is not this look's edit.
-    return at.opener && at.digits ? TextReader::Look::stays : TextReader::Look::ask;
+    return at.opener && at.digits ? Look::stays : Look::ask;
 }
 
-inline TextReader::Look strip_from_look(std::string_view text, const CounterFormat& format) {
+inline Look strip_from_look(std::string_view text, const CounterFormat& format) {
     using namespace line_rules_detail;
     if (text.size() < kLookLength) return short_line_look(text);
     const ColumnLook at = look_at_column(text, format);
-    if (at.continues) return TextReader::Look::stays;
-    if (!at.padded) return TextReader::Look::ask;
+    if (at.continues) return Look::stays;
+    if (!at.padded) return Look::ask;
     const char column = text[kNameColumn];
-    if (column != format.opener && column != format.from->opener) return TextReader::Look::stays;
+    if (column != format.opener && column != format.from->opener) return Look::stays;
     const std::size_t behind = kNameColumn + format.from->length();
     if (old_field_at_column(text, format) && behind < text.size() && text[behind] == ' ')
-        return TextReader::Look::takes_splice;
-    return TextReader::Look::ask;
+        return Look::takes_splice;
+    return Look::ask;
 }
 
-inline TextReader::Splice strip_from_splice(const CounterFormat& format) {
+inline LineEdit strip_from_splice(const CounterFormat& format) {
     return {kNameColumn, format.from->length() + 1, {}, false};
 }
 

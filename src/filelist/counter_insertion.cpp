@@ -7,6 +7,7 @@
 #include "host/console.h"
 #include "text/messages.h"
 #include "text/string_ops.h"
+#include "text/text_reader.h"
 
 namespace marvolen {
 
@@ -76,15 +77,15 @@ CountResult insert_counter(ListSession& session, const FoundEntry& entry,
                            const DownloadTarget& target, const CounterFormat& format) {
     // The list is rewritten, or did not hold the entry where it was found: its index, if it has
     // one, is done with.
-    TextReader& list = session.list();
+    LockedText& list = session.list();
     session.indexes().drop(list.host_path());
     TextReader source;
-    if (!source.open(target.list_path, TextReader::Mode::read)) {
+    if (!source.open(target.list_path)) {
         say(messages::cannot_open(target.list_path, false));
         return CountResult::not_counted;
     }
     CopyWriter copy;
-    if (!copy.open(target.backup_path, list)) {
+    if (!copy.open(target.backup_path, list.descriptor())) {
         say(messages::cannot_open(target.backup_path, true));
         return CountResult::not_counted;
     }

@@ -30,6 +30,19 @@ std::string next_counter_digits(std::string_view digits) {
     return text;
 }
 
+// Writes the piece `line` back at `offset`: its characters and the line end it had on disk, in
+// one write. Only CR LF differs from the piece; the line becomes those bytes for the write and
+// then the piece again, so that the write needs no room of its own.
+static bool write_back(LockedText& list, std::int64_t offset, std::string& line, LineEnd end) {
+    if (end != LineEnd::crlf) return list.write_at(offset, line);
+    line.back() = '\r';
+    line += '\n';
+    const bool written = list.write_at(offset, line);
+    line.pop_back();
+    line.back() = '\n';
+    return written;
+}
+
 // The bytes a piece stands for on disk.
 static std::string as_on_disk(std::string_view piece, LineEnd end) {
     std::string bytes(split_line_end(piece).text);
@@ -40,7 +53,7 @@ static std::string as_on_disk(std::string_view piece, LineEnd end) {
 
 // The run's own write changed a field's digits only: the list's index stays true.
 static void note_written_in_place(ListSession& session) {
-    const TextReader& list = session.list();
+    const LockedText& list = session.list();
     if (list.state())
         session.indexes().written_in_place(list.host_path(), *list.state(),
                                            list.clean_state().has_value());
@@ -60,7 +73,7 @@ CountResult bump_counter(ListSession& session, FoundEntry& entry, const Download
     // The line goes back where it was read from, and only while it still stands there. A line
     // read just before the list's state was taken under the lock needs no second look, unless
     // the run was held here meanwhile.
-    TextReader& list = session.list();
+    LockedText& list = session.list();
     const bool held = fault_pause(PausePoint::before_write_back);
     const bool vouched = entry.vouched && !held;
     if (!vouched &&
@@ -71,11 +84,7 @@ CountResult bump_counter(ListSession& session, FoundEntry& entry, const Download
     std::string digits = next_counter_digits(line.substr(digits_at, format.digits));
     line.replace(digits_at, digits.size(), digits);
 
-    if (!list.seek(entry.offset)) {
-        say(messages::kSeekFailed);
-        return CountResult::not_counted;
-    }
-    if (!list.write_line_as_read(line, entry.end) || !list.check_writes()) {
+    if (!write_back(list, entry.offset, line, entry.end) || !list.check_writes()) {
         say(messages::kRewriteFailed);
         return CountResult::not_counted;
     }

@@ -1,5 +1,4 @@
-// A change to one line of a list as the rewrites make it: text put in at one place, and
-// characters taken out there. A line that is only edited is written without building it anew.
+// Lines of a list changed by a LineEdit (text/line_walker.h), in memory and in a copy.
 #pragma once
 
 #include <cstddef>
@@ -7,15 +6,9 @@
 #include <string_view>
 
 #include "text/copy_writer.h"
+#include "text/line_walker.h"
 
 namespace marvolen {
-
-struct LineEdit {
-    std::size_t at = 0;         // in the line without its "\n"
-    std::size_t remove = 0;     // characters taken out at `at`
-    std::string_view insert;    // what goes in at `at`; holds no "\n"
-    bool add_line_end = false;  // the line ends in "\n" (CR LF on disk) even when it had none
-};
 
 // The text of a piece without its "\n", and whether it had one.
 struct PieceText {

@@ -4,7 +4,7 @@
 
 namespace marvolen {
 
-bool copy_behind_text(TextReader& list, CopyWriter& copy) {
+bool copy_behind_text(PieceReader& list, CopyWriter& copy) {
     std::optional<std::int64_t> offset = list.ctrl_z_offset();
     if (!offset) return true;
     constexpr std::size_t kBlock = 64 * 1024;

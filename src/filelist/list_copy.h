@@ -11,7 +11,7 @@
 #include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
 #include "text/copy_writer.h"
-#include "text/text_reader.h"
+#include "text/line_walker.h"
 
 namespace marvolen {
 
@@ -27,16 +27,16 @@ struct PieceInList {
 enum class CopyStatus { unchanged, changed, failed };
 
 // The bytes from the Ctrl-Z that ended the text to the end of the file.
-bool copy_behind_text(TextReader& list, CopyWriter& copy);
+bool copy_behind_text(PieceReader& list, CopyWriter& copy);
 
 // Copies `list` into `copy` from where it stands, each piece that begins a line within the
 // first pieces through `edit_for`, which gives the edit for it or nothing to copy it as it
 // stands. Every other byte is copied as it stands, in runs of many lines; an edited line comes
 // out as write_edited would write it.
-// `quick`, when given, is a quick look of TextReader::copy_lines: it sorts out, ahead of
+// `quick`, when given, is a quick look of copy_lines: it sorts out, ahead of
 // `edit_for`, the lines that stay as they are and those that take its common edit.
 template <class EditFor, class Quick>
-CopyStatus copy_list(TextReader& list, CopyWriter& copy, EditFor&& edit_for, Quick& quick) {
+CopyStatus copy_list(PieceReader& list, CopyWriter& copy, EditFor&& edit_for, Quick& quick) {
     bool changed = false;
     // An edit as write_edited makes it, on the bytes as they stand on disk. The edit is the
     // splice, where edit_for put it.
@@ -46,17 +46,17 @@ CopyStatus copy_list(TextReader& list, CopyWriter& copy, EditFor&& edit_for, Qui
         return edit;
     };
     auto as_it_stands = [&](std::string_view bytes) { return copy.write_unbroken(bytes); };
-    if (list.copy_lines(kListCapacity, kMaxListLines, edit, as_it_stands, quick) ==
+    if (copy_lines(list, kListCapacity, kMaxListLines, edit, as_it_stands, quick) ==
         ReadResult::failed)
         return CopyStatus::failed;
-    if constexpr (!std::is_same_v<Quick, TextReader::NoQuickLook>) changed |= quick.spliced > 0;
+    if constexpr (!std::is_same_v<Quick, NoQuickLook>) changed |= quick.spliced > 0;
     if (!copy_behind_text(list, copy)) return CopyStatus::failed;
     return changed ? CopyStatus::changed : CopyStatus::unchanged;
 }
 
 template <class EditFor>
-CopyStatus copy_list(TextReader& list, CopyWriter& copy, EditFor&& edit_for) {
-    TextReader::NoQuickLook none;
+CopyStatus copy_list(PieceReader& list, CopyWriter& copy, EditFor&& edit_for) {
+    NoQuickLook none;
     return copy_list(list, copy, edit_for, none);
 }
 

@@ -5,11 +5,12 @@
 #include "host/file_clock.h"
 #include "host/host_files.h"
 #include "text/messages.h"
+#include "text/line_walker.h"
 
 namespace marvolen {
 namespace {
 
-Miss miss_of_open(const TextReader& list) {
+Miss miss_of_open(const LockedText& list) {
     if (list.locked_out()) return Miss::locked;
     switch (host::last_open_error()) {
     case host::OpenError::drive_unmapped: return Miss::drive_unmapped;
@@ -97,7 +98,7 @@ IndexAnswer find_through_index(ListSession& session, const DownloadTarget& targe
 
 // Reads the list from its first line; while at it, makes the index of the list when it may.
 EntryAnswer find_by_reading(ListSession& session, const DownloadTarget& target) {
-    TextReader& list = session.list();
+    LockedText& list = session.list();
     ListIndexes& indexes = session.indexes();
     const std::string& host_path = list.host_path();
     ListIndex* index = indexes.begin(host_path, *list.state(), list.clean_state().has_value());
@@ -117,7 +118,7 @@ EntryAnswer find_by_reading(ListSession& session, const DownloadTarget& target) 
         }
         return true;
     };
-    if (list.walk_lines(kListCapacity, kMaxListLines, visit) == ReadResult::failed) {
+    if (walk_lines(list, kListCapacity, kMaxListLines, visit) == ReadResult::failed) {
         if (index) indexes.drop(host_path);
         return kNotInList;
     }
@@ -171,13 +172,7 @@ EntryAnswer find_entry(ListSession& session, const DownloadTarget& target) {
         return {nullptr, miss};
     }
 
-    // The offset of every piece is known from the reader; only its own position is asked for,
-    // and its failure reported, once per lookup.
-    TextReader& list = session.list();
-    if (!list.tell()) {
-        say(messages::kTellFailed);
-        return {nullptr, Miss::failed};
-    }
+    LockedText& list = session.list();
     indexes.remember_path(target.list_path, list.host_path(), expected);
     if (ListIndex* index = indexes.current(list.host_path(), *list.state(), expected)) {
         switch (find_through_index(session, target, *index, ahead)) {

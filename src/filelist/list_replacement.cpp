@@ -9,7 +9,7 @@
 
 namespace marvolen {
 
-ReplaceStatus replace_with_copy(CopyWriter& copy, TextReader& list) {
+ReplaceStatus replace_with_copy(CopyWriter& copy, LockedText& list) {
     if (!copy.sync()) return ReplaceStatus::write_failed;
     if (!copy.close()) return ReplaceStatus::write_failed;
     fault_pause(PausePoint::before_replace);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "text/copy_writer.h"
-#include "text/text_reader.h"
+#include "text/locked_text.h"
 
 namespace marvolen {
 
@@ -16,7 +16,7 @@ enum class ReplaceStatus { done, write_failed, rename_failed, list_changed };
 // lock. `list` is the locked stream of the old list, closed afterwards (before the rename on a
 // host that will not rename over an open file). A list that another program changed since it
 // was opened is not replaced: the copy would lose that change (list_changed; the copy goes).
-ReplaceStatus replace_with_copy(CopyWriter& copy, TextReader& list);
+ReplaceStatus replace_with_copy(CopyWriter& copy, LockedText& list);
 
 // A copy that is not needed, since it holds the list as it is: the list stays, with its inode,
 // owner and times, and the copy goes.

@@ -72,7 +72,7 @@ bool ListSession::take_up(const std::string& list_path,
     if (list_.is_open() && !held) let_go();
     if (!held || !list_.take_state_again(clean_state, ahead)) {
         release_output();
-        if (!list_.open(list_path, TextReader::Mode::update, clean_state, ahead)) return false;
+        if (!list_.open(list_path, clean_state, ahead)) return false;
         held_path_ = list_path;
     }
     hold_output();

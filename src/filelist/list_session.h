@@ -9,7 +9,7 @@
 
 #include "filelist/list_index.h"
 #include "filelist/list_paths.h"
-#include "text/text_reader.h"
+#include "text/locked_text.h"
 
 namespace marvolen {
 
@@ -62,7 +62,7 @@ public:
     void let_go();
     bool holds_a_list() const { return list_.is_open(); }
 
-    TextReader& list() { return list_; }
+    LockedText& list() { return list_; }
     ListIndexes& indexes() { return indexes_; }
     // The entry the last lookup found; it keeps its room from one lookup to the next.
     FoundEntry& entry() { return entry_; }
@@ -70,7 +70,7 @@ public:
 private:
     const ListPaths& paths_of(std::string_view directory_part);
 
-    TextReader list_;
+    LockedText list_;
     std::string held_path_;  // the list path `list_` was opened by
     ListIndexes indexes_;
     FoundEntry entry_;

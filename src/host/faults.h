@@ -8,7 +8,7 @@
 
 namespace marvolen {
 
-enum class FaultKind { open, read, write, flush, sync, close, tell, seek, rename, alloc };
+enum class FaultKind { open, read, write, flush, sync, close, rename, alloc };
 
 // True when this call is the one that must fail.
 bool fault_hits(FaultKind kind);

@@ -22,7 +22,7 @@ namespace marvolen {
 namespace {
 
 constexpr std::array<std::string_view, 10> kKindNames = {
-    "open", "read", "write", "flush", "sync", "close", "tell", "seek", "rename", "alloc"};
+    "open", "read", "write", "flush", "sync", "close", "rename", "alloc"};
 
 struct FaultPlan {
     int kind = -1;

@@ -188,7 +188,7 @@ namespace {
 // no more than kLongestPathText characters.
 class LogPieces final : public LineAhead {
 public:
-    explicit LogPieces(TextReader& log) : log_(log), behind_(log.position()) {}
+    explicit LogPieces(PieceReader& log) : log_(log), behind_(log.position()) {}
 
     // The next piece to scan, and the offset on disk behind it.
     bool next(std::string& piece) {
@@ -245,14 +245,14 @@ private:
         std::string text;
         std::int64_t behind = 0;
     };
-    TextReader& log_;
+    PieceReader& log_;
     std::deque<Ahead> ahead_;
     std::int64_t behind_ = 0;
     bool ended_ = false;
     bool failed_ = false;
 };
 
-ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* progress) {
+ScanResult scan_pieces(PieceReader& log, ScanContext& context, ScanProgress* progress) {
     LogPieces pieces(log);
     std::string piece;
     bool at_line_start = true;
@@ -280,7 +280,7 @@ ScanResult scan_pieces(TextReader& log, ScanContext& context, ScanProgress* prog
 
 }  // namespace
 
-ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context,
+ScanResult scan_log(PieceReader& log, std::string_view log_name, ScanContext& context,
                     ScanProgress* progress) {
     say(messages::reading_log(log_name));
     context.log_name = log_name;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "logscan/scan_context.h"
-#include "text/text_reader.h"
+#include "text/piece_reader.h"
 
 namespace marvolen {
 
@@ -69,7 +69,7 @@ public:
 };
 
 // Scans the log from where it stands.
-ScanResult scan_log(TextReader& log, std::string_view log_name, ScanContext& context,
+ScanResult scan_log(PieceReader& log, std::string_view log_name, ScanContext& context,
                     ScanProgress* progress = nullptr);
 
 }  // namespace marvolen

@@ -15,7 +15,7 @@ constexpr long kDirectoryColumn = 19;
 
 }  // namespace
 
-Attempt try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context) {
+Attempt try_request_path(PieceReader& request_list, RequestSearch& search, ScanContext& context) {
     std::string directory;
     bool blank_behind = true;
     const LineRead read = read_whole_line(request_list, directory, kLongestPathText,
@@ -56,7 +56,7 @@ SearchResult search_request_paths(std::string_view name, std::size_t name_at,
                                   ScanContext& context) {
     if (context.halted()) return SearchResult::not_counted;
     TextReader request_list;
-    if (!request_list.open(context.request_list_name, TextReader::Mode::read)) {
+    if (!request_list.open(context.request_list_name)) {
         say(messages::missing_file(context.request_list_name));
         return SearchResult::list_missing;
     }

@@ -29,6 +29,6 @@ SearchResult search_request_paths(std::string_view name, std::size_t name_at,
 
 // What one attempt with the next line of the request-path list came to.
 enum class Attempt { go_on, counted, list_ended };
-Attempt try_request_path(TextReader& request_list, RequestSearch& search, ScanContext& context);
+Attempt try_request_path(PieceReader& request_list, RequestSearch& search, ScanContext& context);
 
 }  // namespace marvolen

@@ -10,13 +10,13 @@ CopyWriter::~CopyWriter() {
     if (fd_ >= 0) close();
 }
 
-bool CopyWriter::open(std::string_view dos_path, const TextReader& list) {
+bool CopyWriter::open(std::string_view dos_path, int list_fd) {
     if (fd_ >= 0) close();
     out_size_ = 0;
     write_failed_ = false;
     written_ = 0;
     written_back_ = 0;
-    fd_ = host::create_copy(dos_path, list.descriptor(), &host_path_);
+    fd_ = host::create_copy(dos_path, list_fd, &host_path_);
     return fd_ >= 0;
 }
 

@@ -11,7 +11,6 @@
 
 #include "host/host_files.h"
 #include "text/line_end.h"
-#include "text/text_reader.h"
 
 namespace marvolen {
 
@@ -22,9 +21,10 @@ public:
     CopyWriter& operator=(const CopyWriter&) = delete;
     ~CopyWriter();
 
-    // Creates the copy of `list` as a new file: whatever stood under the name goes first, and
-    // the copy has the list's permission bits, owner and attributes from its first byte.
-    bool open(std::string_view dos_path, const TextReader& list);
+    // Creates the copy of the list open at `list_fd` as a new file: whatever stood under the
+    // name goes first, and the copy has the list's permission bits, owner and attributes from
+    // its first byte.
+    bool open(std::string_view dos_path, int list_fd);
     bool is_open() const { return fd_ >= 0; }
     const std::string& host_path() const { return host_path_; }
 

@@ -22,8 +22,6 @@ inline constexpr std::string_view kAllHeader = "Invoegen counters voor: \n";
 inline constexpr std::string_view kStripHeader = "Verwijderen counters voor: \n";
 inline constexpr std::string_view kListNotFound = " >> Niet gevonden!";
 
-inline constexpr std::string_view kTellFailed = " >> Kan filepointer niet saven!\n";
-inline constexpr std::string_view kSeekFailed = " >> Kan filenaam niet vinden!\n";
 inline constexpr std::string_view kRewriteFailed = " >> Kan regel niet herschrijven!\n";
 inline constexpr std::string_view kRenameFailed =
     " >> Kan FILES.BAK niet naar FILES.BBS hernoemen\n";

@@ -2,7 +2,7 @@
 
 namespace marvolen {
 
-LineRead read_whole_line(TextReader& reader, std::string& line, std::size_t limit,
+LineRead read_whole_line(PieceReader& reader, std::string& line, std::size_t limit,
                          const std::function<void(std::string_view)>& rest) {
     // One character more than the limit tells a line that fits from one that does not.
     const ReadResult read = reader.read_piece(line, limit + 2);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/text_reader.h"
+#include "text/piece_reader.h"
 
 namespace marvolen {
 
@@ -23,7 +23,7 @@ enum class LineRead { line, too_long, end, failed };
 // "\n" not counted) gives too_long, with its first `limit` characters in `line`; the rest of it
 // goes to `rest`, when given, in pieces, its "\n" included, and the reader then stands behind
 // that line's end.
-LineRead read_whole_line(TextReader& reader, std::string& line, std::size_t limit,
+LineRead read_whole_line(PieceReader& reader, std::string& line, std::size_t limit,
                          const std::function<void(std::string_view)>& rest = {});
 
 }  // namespace marvolen

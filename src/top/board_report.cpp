@@ -80,7 +80,7 @@ BoardRead read_board(TextReader& area_list, std::string_view area_list_name,
         const std::size_t area = report.areas.size();
         report.areas.push_back(area_word(area_line));
         TextReader list;
-        if (!list.open(paths.list_path, TextReader::Mode::read)) {
+        if (!list.open(paths.list_path)) {
             trouble(paths.list_path, ListTrouble::not_found);
             return true;
         }

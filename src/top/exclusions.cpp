@@ -45,7 +45,7 @@ void Exclusions::add_line(std::string_view line) {
 
 ExclusionsRead Exclusions::read(std::string_view path) {
     TextReader file;
-    if (!file.open(path, TextReader::Mode::read)) return ExclusionsRead::not_found;
+    if (!file.open(path)) return ExclusionsRead::not_found;
     // A line longer than one read is put together again: a pattern may be of any length.
     std::string line;
     std::string piece;

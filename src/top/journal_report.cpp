@@ -29,7 +29,7 @@ std::string_view name_of(std::string_view dos_path) {
 // to case or kind of separator.
 std::string identity_of_path(std::string_view dos_path) {
     TextReader list;
-    if (list.open(dos_path, TextReader::Mode::read)) return list_identity(list);
+    if (list.open(dos_path)) return list_identity(list);
     std::string folded = host::ascii_upper(dos_path);
     for (char& c : folded)
         if (c == '/') c = '\\';
@@ -131,7 +131,7 @@ BoardRead read_journal_board(const JournalTally& tally, TextReader& area_list,
         const std::size_t area = report.areas.size();
         report.areas.push_back(area_word(area_line));
         TextReader list;
-        if (!list.open(paths.list_path, TextReader::Mode::read)) {
+        if (!list.open(paths.list_path)) {
             trouble(paths.list_path, ListTrouble::not_found);
             return true;
         }
@@ -147,7 +147,7 @@ BoardRead read_journal_board(const JournalTally& tally, TextReader& area_list,
     for (auto& [identity, files] : lists) {
         if (files.read) continue;
         TextReader list;
-        if (list.open(files.dos_path, TextReader::Mode::read))
+        if (list.open(files.dos_path))
             read_descriptions(list, format, kNoArea, files);
     }
 

@@ -365,13 +365,9 @@ TEST(ReplacementFaults, ATornCopyNeverReplacesTheList) {
 }
 
 // The messages written out as bytes, so that they are held to them as well.
-TEST(ReplacementFaults, AFailedLookupOrWriteBackLeavesTheList) {
+TEST(ReplacementFaults, AFailedWriteBackLeavesTheList) {
     const std::string list = e2e::dos({"BAR.ZIP      [03] Bar", "FOO.ZIP      [07] Foo"});
     const FaultRow rows[] = {
-        {"the offset of a line cannot be had", "tell:1", " >> Kan filepointer niet saven!\n",
-         Backup::none},
-        {"the stream cannot be set to the line", "seek:1", " >> Kan filenaam niet vinden!\n",
-         Backup::none},
         {"the line cannot be written back", "write:1", " >> Kan regel niet herschrijven!\n",
          Backup::none},
     };

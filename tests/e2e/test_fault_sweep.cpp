@@ -118,18 +118,14 @@ struct Download {
 };
 
 // The messages as strings, to be joined with what follows them.
-const std::string kTellFailed(messages::kTellFailed);
-const std::string kSeekFailed(messages::kSeekFailed);
 const std::string kRewriteFailed(messages::kRewriteFailed);
 const std::string kRenameFailed(messages::kRenameFailed);
 
-// An entry with a counter: the list not opened or not read (nothing printed), or its offset,
-// the seek or the write failing; the list stays as it was then. A failed close after the write
-// is reported the same way, with the line already written.
+// An entry with a counter: the list not opened or not read (nothing printed), or the write
+// failing; the list stays as it was then. A failed close after the write is reported the same
+// way, with the line already written.
 std::vector<Variant> in_place_failures(const std::string& list, const std::string& list_after) {
     return {{"", {}},
-            {kTellFailed, {}},
-            {kSeekFailed, {}},
             {kRewriteFailed, {}},
             {kRewriteFailed, {{list, holds(list_after)}}}};
 }
@@ -139,7 +135,6 @@ std::vector<Variant> in_place_failures(const std::string& list, const std::strin
 std::vector<Variant> insertion_failures(const std::string& dos_list, const std::string& dos_backup,
                                         const std::string& backup, const std::string& list_after) {
     return {{"", {}},
-            {kTellFailed, {}},
             {messages::cannot_open(dos_list, false), {}},
             {messages::cannot_open(dos_backup, true), {}},
             {kRewriteFailed, {{backup, anything()}}},
@@ -330,9 +325,6 @@ Board request_path_board() {
     };
     std::string b_after = dos({"ZAP.LZH      [42] Zapper"});
     std::vector<Variant> failures = in_place_failures("FILES/B/FILES.BBS", b_after);
-    // The first directory's offset failing only passes it over: the second still counts.
-    failures.push_back(
-        {kTellFailed + "ZAP.LZH      [42] Zapper\n", {{"FILES/B/FILES.BBS", holds(b_after)}}});
     failures.push_back({messages::missing_file("PATHS.LST"), {}, true, 1});
     Download zap{"ZAP.LZH      [42] Zapper\n", "FILES/B/FILES.BBS", b_after, failures};
     b.segments = {startup(), scanned_log("LOG1.TXT", {zap})};
@@ -369,8 +361,6 @@ Board once_board() {
         {reading + "\n\n", state},
         {reading + "\n\n", state, false, 1, waits(0, messages::kLogUnreadable)},
         {reading + counted + "\n\n", changed, false, 1, waits(all, messages::kLogUnreadable)},
-        {reading + kTellFailed + "\n\n", state, false, 1, bar_waits},
-        {reading + kSeekFailed + "\n\n", state, false, 1, bar_waits},
         {reading + kRewriteFailed + "\n\n", state, false, 1, bar_waits},
         {reading + kRewriteFailed + "\n\n", changed, false, 1, bar_waits},
         {reading + counted, changed, true, 1, std::string(messages::kPositionsUpdateFailed)},
@@ -476,13 +466,13 @@ Board strip_from_board() {
 // ---------------------------------------------------------------------------------------------
 // Running and judging.
 
-constexpr const char* kKinds[] = {"open", "read", "write",  "flush",  "sync", "close",
-                                  "tell", "seek", "rename", "remove", "alloc"};
+constexpr const char* kKinds[] = {"open",  "read",   "write", "flush", "sync",
+                                  "close", "rename", "remove", "alloc"};
 
 // Every call of these kinds is checked where it is made: its failure must show. (An open or a
 // read may fail unseen: a list that was missing anyway, the read that only finds the end.)
 bool must_show(std::string_view kind) {
-    for (std::string_view checked : {"write", "flush", "sync", "rename", "tell", "seek", "alloc"})
+    for (std::string_view checked : {"write", "flush", "sync", "rename", "alloc"})
         if (kind == checked) return true;
     return false;
 }

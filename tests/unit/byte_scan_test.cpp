@@ -15,6 +15,7 @@
 #include "scratch_dir.h"
 #include "text/byte_scan.h"
 #include "text/string_ops.h"
+#include "text/line_walker.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
@@ -74,7 +75,7 @@ struct Piece {
 std::vector<Piece> pieces_of(const std::string& path, bool as_views) {
     TextReader file;
     std::vector<Piece> pieces;
-    if (!file.open(path, TextReader::Mode::read)) return pieces;
+    if (!file.open(path)) return pieces;
     for (;;) {
         const std::int64_t at = file.position();
         std::string copied;
@@ -242,9 +243,9 @@ TEST_P(ByteScanLevels, WalkGivesTheFirstPiecesOfLines) {
         }
         set_scan_level(GetParam());
         TextReader file;
-        ASSERT_TRUE(file.open(path, TextReader::Mode::read));
+        ASSERT_TRUE(file.open(path));
         std::vector<Piece> got;
-        ReadResult walked = file.walk_lines(512, max_pieces, [&](const LineHead& head) {
+        ReadResult walked = walk_lines(file, 512, max_pieces, [&](const LineHead& head) {
             got.push_back({std::string(head.bytes), head.end, head.offset * 1000000 + head.piece});
             return true;
         });
@@ -262,12 +263,12 @@ TEST_P(ByteScanLevels, WalkGivesTheFirstPiecesOfLines) {
 
 // What a copy of a line start does, by where it stands: nothing, a field put in, a character
 // taken out, or a description and a line end put behind it.
-std::optional<TextReader::Splice> splice_for(std::string_view piece, std::int64_t offset) {
+std::optional<LineEdit> splice_for(std::string_view piece, std::int64_t offset) {
     const std::size_t text = piece.size() - (!piece.empty() && piece.back() == '\n' ? 1 : 0);
     switch (offset % 5) {
-    case 0: return TextReader::Splice{std::min<std::size_t>(13, text), 0, "[00] ", false};
-    case 1: return text > 0 ? std::optional(TextReader::Splice{0, 1, "", false}) : std::nullopt;
-    case 2: return TextReader::Splice{text, 0, " [00] Geen", true};
+    case 0: return LineEdit{std::min<std::size_t>(13, text), 0, "[00] ", false};
+    case 1: return text > 0 ? std::optional(LineEdit{0, 1, "", false}) : std::nullopt;
+    case 2: return LineEdit{text, 0, " [00] Geen", true};
     default: return std::nullopt;
     }
 }
@@ -291,10 +292,10 @@ TEST_P(ByteScanLevels, CopyGivesWhatPieceByPieceGives) {
             copy_the_pieces_give(path, max_pieces, splice_for, [](std::string_view) {});
         set_scan_level(GetParam());
         TextReader file;
-        ASSERT_TRUE(file.open(path, TextReader::Mode::read));
+        ASSERT_TRUE(file.open(path));
         std::string got;
-        ReadResult copied = file.copy_lines(
-            512, max_pieces,
+        ReadResult copied = copy_lines(
+            file, 512, max_pieces,
             [&](std::string_view piece, LineEnd, std::int64_t offset, long) {
                 return splice_for(piece, offset);
             },
@@ -314,20 +315,20 @@ TEST_P(ByteScanLevels, CopyGivesWhatPieceByPieceGives) {
 // against the blocks read, long lines and lines cut by a Ctrl-Z among them.
 TEST_P(ByteScanLevels, CopyWithAQuickLookGivesWhatTheEditsGive) {
     std::string path = "FILES.BBS";
-    const TextReader::Splice common{13, 1, "[00] ", false};
+    const LineEdit common{13, 1, "[00] ", false};
     // What `edit` makes of a piece that begins a line; the look agrees with it.
     auto edit_of = [&](std::string_view piece,
-                       std::int64_t offset) -> std::optional<TextReader::Splice> {
+                       std::int64_t offset) -> std::optional<LineEdit> {
         const std::size_t text = piece.size() - (!piece.empty() && piece.back() == '\n' ? 1 : 0);
         if (!piece.empty() && piece.front() == 'A') return std::nullopt;
         if (!piece.empty() && piece.front() == 'B' && text >= 14) return common;
         return splice_for(piece, offset);
     };
     auto look = [](std::string_view text) {
-        if (!text.empty() && text.front() == 'A') return TextReader::Look::stays;
+        if (!text.empty() && text.front() == 'A') return Look::stays;
         if (!text.empty() && text.front() == 'B' && text.size() >= 14)
-            return TextReader::Look::takes_splice;
-        return TextReader::Look::ask;
+            return Look::takes_splice;
+        return Look::ask;
     };
     std::mt19937 random(20261224);
     for (int round = 0; round < 60; ++round) {
@@ -350,15 +351,15 @@ TEST_P(ByteScanLevels, CopyWithAQuickLookGivesWhatTheEditsGive) {
         long takes = 0;
         const std::string want =
             copy_the_pieces_give(path, max_pieces, edit_of, [&](std::string_view text) {
-                takes += look(text) == TextReader::Look::takes_splice;
+                takes += look(text) == Look::takes_splice;
             });
         set_scan_level(GetParam());
         TextReader file;
-        ASSERT_TRUE(file.open(path, TextReader::Mode::read));
+        ASSERT_TRUE(file.open(path));
         std::string got;
-        TextReader::QuickLook<decltype(look)> quick{look, common, 0};
-        ReadResult copied = file.copy_lines(
-            512, max_pieces,
+        QuickLook<decltype(look)> quick{look, common, 0};
+        ReadResult copied = copy_lines(
+            file, 512, max_pieces,
             [&](std::string_view piece, LineEnd, std::int64_t offset, long) {
                 return edit_of(piece, offset);
             },

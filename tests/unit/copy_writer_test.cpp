@@ -9,7 +9,7 @@
 
 #include "scratch_dir.h"
 #include "text/copy_writer.h"
-#include "text/text_reader.h"
+#include "text/locked_text.h"
 
 namespace marvolen {
 namespace {
@@ -19,15 +19,15 @@ using namespace std::string_literals;
 // A copy is always the copy of a list: it takes over the list's attributes.
 class CopyWriterTest : public testing_support::ScratchTest {
 protected:
-    const TextReader& list() {
+    int list() {
         if (!list_.is_open()) {
             put("FILES.BBS", "");
-            EXPECT_TRUE(list_.open(path("FILES.BBS"), TextReader::Mode::update));
+            EXPECT_TRUE(list_.open(path("FILES.BBS")));
         }
-        return list_;
+        return list_.descriptor();
     }
 
-    TextReader list_;
+    LockedText list_;
 };
 using testing_support::shown;
 
@@ -105,10 +105,10 @@ TEST_F(CopyWriterTest, TheCopyIsAFileOfItsOwn) {
 TEST_F(CopyWriterTest, TheCopyHasTheListsBitsFromItsFirstByte) {
     put("PRIVATE.BBS", "x\r\n");
     fs::permissions(root() / "PRIVATE.BBS", fs::perms::owner_read | fs::perms::owner_write);
-    TextReader source;
-    ASSERT_TRUE(source.open(path("PRIVATE.BBS"), TextReader::Mode::update));
+    LockedText source;
+    ASSERT_TRUE(source.open(path("PRIVATE.BBS")));
     CopyWriter file;
-    ASSERT_TRUE(file.open(path("PRIVATE.BAK"), source));
+    ASSERT_TRUE(file.open(path("PRIVATE.BAK"), source.descriptor()));
     EXPECT_EQ(fs::status(root() / "PRIVATE.BAK").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "filelist/line_edit.h"
-#include "text/text_reader.h"
+#include "text/locked_text.h"
 #include "scratch_dir.h"
 
 namespace marvolen {
@@ -40,10 +40,10 @@ const EditCase kEdits[] = {
 // A line keeps the line end it had on disk; one that had none and is given one gets CR LF.
 TEST_F(LineEditTest, KeepsTheLineEndOnDisk) {
     put("FILES.BBS", "");
-    TextReader list;
-    ASSERT_TRUE(list.open(path("FILES.BBS"), TextReader::Mode::update));
+    LockedText list;
+    ASSERT_TRUE(list.open(path("FILES.BBS")));
     CopyWriter copy;
-    ASSERT_TRUE(copy.open(path("FILES.BAK"), list));
+    ASSERT_TRUE(copy.open(path("FILES.BAK"), list.descriptor()));
     EXPECT_TRUE(write_edited(copy, "BAR.ZIP      Spel\n", LineEnd::lf, {13, 0, "[00] "}));
     EXPECT_TRUE(write_piece(copy, "Vrij\n", LineEnd::lf));
     EXPECT_TRUE(write_edited(copy, "BAZ.ZIP\n", LineEnd::lf, {7, 0, "      [00] G", true}));
@@ -56,15 +56,15 @@ TEST_F(LineEditTest, KeepsTheLineEndOnDisk) {
 
 TEST_F(LineEditTest, InMemoryAndOnDiskAgree) {
     put("FILES.BBS", "");
-    TextReader list;
-    ASSERT_TRUE(list.open(path("FILES.BBS"), TextReader::Mode::update));
+    LockedText list;
+    ASSERT_TRUE(list.open(path("FILES.BBS")));
     for (const auto& c : kEdits) {
         std::string edited = "left over";
         apply_edit(c.line, c.edit, edited);
         EXPECT_EQ(edited, c.edited) << "line '" << c.line << "'";
 
         CopyWriter copy;
-        ASSERT_TRUE(copy.open(path("FILES.BAK"), list));
+        ASSERT_TRUE(copy.open(path("FILES.BAK"), list.descriptor()));
         const LineEnd end = split_line_end(c.line).ends_line ? LineEnd::crlf : LineEnd::none;
         EXPECT_TRUE(write_edited(copy, c.line, end, c.edit));
         EXPECT_TRUE(write_piece(copy, c.line, end));

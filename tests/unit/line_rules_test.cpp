@@ -162,10 +162,9 @@ constexpr std::string_view kLookLines[] = {
 struct LookCase {
     const CounterFormat* format;
     std::string_view text;
-    TextReader::Look all, strip;
+    Look all, strip;
 };
 
-using Look = TextReader::Look;
 const LookCase kLooks[] = {
     {&kTwoDigits, "", Look::stays, Look::stays},
     {&kTwoDigits, " Vervolg van de beschrijving", Look::stays, Look::stays},
@@ -199,7 +198,7 @@ TEST(QuickLooks, SortTheCommonShapes) {
 // What a look says of a line the rule confirms: a line that stays gets no edit, one that takes
 // the common splice gets exactly that edit.
 void expect_look_agrees(Look look, const std::optional<LineEdit>& edit,
-                        const TextReader::Splice& common) {
+                        const LineEdit& common) {
     if (look == Look::stays) {
         EXPECT_FALSE(edit);
         return;
@@ -234,7 +233,7 @@ TEST(QuickLooks, AnswerAsTheRulesDo) {
 // For a conversion the look's common edit and the rule's edit may differ in their bytes (the
 // rule writes the whole field anew): what they make of the line must be the same.
 void expect_look_gives_the_line(Look look, const std::optional<LineEdit>& edit,
-                                const TextReader::Splice& common, std::string_view piece) {
+                                const LineEdit& common, std::string_view piece) {
     if (look == Look::stays) {
         EXPECT_FALSE(edit);
         return;
@@ -244,8 +243,7 @@ void expect_look_gives_the_line(Look look, const std::optional<LineEdit>& edit,
     std::string by_rule;
     std::string by_look;
     apply_edit(piece, *edit, by_rule);
-    apply_edit(piece, LineEdit{common.at, common.remove, common.insert, common.add_line_end},
-               by_look);
+    apply_edit(piece, common, by_look);
     EXPECT_EQ(by_look, by_rule);
 }
 
@@ -273,7 +271,7 @@ TEST(QuickLooks, ConversionLooksAnswerAsTheRulesDo) {
     std::size_t taken = 0;
     for (const CounterFormat& format : formats) {
         SCOPED_TRACE(format.zero_counter + " from " + format.from->field(0));
-        const std::optional<TextReader::Splice> common = convert_counter_splice(format);
+        const std::optional<LineEdit> common = convert_counter_splice(format);
         std::string scratch;
         std::string line = "FOO.ZIP      ";
         for (std::size_t code = 0; code < 9 * 9 * 9 * 9 * 9; ++code) {
@@ -287,7 +285,7 @@ TEST(QuickLooks, ConversionLooksAnswerAsTheRulesDo) {
                 if (convert == Look::takes_splice) ++taken;
                 expect_look_gives_the_line(convert,
                                            convert_counter_edit(piece, format, scratch),
-                                           common.value_or(TextReader::Splice{}), piece);
+                                           common.value_or(LineEdit{}), piece);
                 expect_look_agrees(strip_from_look(text, format),
                                    strip_from_edit(piece, format, scratch),
                                    strip_from_splice(format));

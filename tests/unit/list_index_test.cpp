@@ -24,6 +24,7 @@
 #include "logscan/request_paths.h"
 #include "scratch_dir.h"
 #include "text/dos_path.h"
+#include "text/line_walker.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
@@ -43,7 +44,7 @@ struct Found {
 
 Found read_from_first_line(const std::string& dos_path, std::string_view key) {
     TextReader list;
-    if (!list.open(dos_path, TextReader::Mode::read)) return {};
+    if (!list.open(dos_path)) return {};
     bool at_line_start = true;
     std::string piece;
     for (long count = 0; count < kMaxListLines; ++count) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "text/locked_text.h"
 #include "text/text_reader.h"
 
 namespace marvolen {
@@ -48,19 +49,15 @@ void PrintTo(const Piece& p, std::ostream* os) {
 
 // Every piece of the file with the offset told before reading it; a read after the end must
 // keep reporting the end.
-std::vector<Piece> read_all(TextReader& file, std::size_t capacity) {
+std::vector<Piece> read_all(PieceReader& file, std::size_t capacity) {
     std::vector<Piece> pieces;
     std::string piece;
     for (;;) {
-        auto at = file.tell();
-        if (!at) {
-            ADD_FAILURE() << "tell failed";
-            break;
-        }
+        const std::int64_t at = file.position();
         ReadResult result = file.read_piece(piece, capacity);
         if (result == ReadResult::failed) ADD_FAILURE() << "read failed";
         if (result != ReadResult::piece) break;
-        pieces.push_back({piece, file.last_line_end(), *at});
+        pieces.push_back({piece, file.last_line_end(), at});
     }
     EXPECT_EQ(file.read_piece(piece, capacity), ReadResult::end);
     return pieces;
@@ -134,15 +131,23 @@ TEST_F(TextReaderTest, Pieces) {
         SCOPED_TRACE(c.name);
         put("list.txt", c.disk);
         TextReader file;
-        ASSERT_TRUE(file.open(path("list.txt"), TextReader::Mode::read));
+        ASSERT_TRUE(file.open(path("list.txt")));
         EXPECT_EQ(read_all(file, c.capacity), c.pieces);
         EXPECT_TRUE(file.close());
     }
 }
 
-// Each piece rewritten at its told offset with its own line end must cover exactly its bytes,
-// whatever line ends the file has.
-TEST_F(TextReaderTest, WriteLineAsReadCoversExactlyTheLine) {
+// The bytes a piece stands for on disk: its characters and the line end it had there.
+std::string as_on_disk(std::string_view piece, LineEnd end) {
+    std::string bytes(piece.substr(0, piece.size() - (piece.ends_with('\n') ? 1 : 0)));
+    if (end == LineEnd::crlf) bytes += "\r\n";
+    if (end == LineEnd::lf) bytes += '\n';
+    return bytes;
+}
+
+// Each piece written back at its told offset with its own line end must cover exactly its
+// bytes, whatever line ends the file has.
+TEST_F(TextReaderTest, PieceWrittenBackCoversExactlyTheLine) {
     const struct {
         std::string name;
         std::string disk;
@@ -159,13 +164,11 @@ TEST_F(TextReaderTest, WriteLineAsReadCoversExactlyTheLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         put("FILES.BBS", c.disk);
-        TextReader file;
-        ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::update));
+        LockedText file;
+        ASSERT_TRUE(file.open(path("FILES.BBS")));
         std::vector<Piece> pieces = read_all(file, c.capacity);
-        for (const auto& p : pieces) {
-            ASSERT_TRUE(file.seek(p.offset));
-            EXPECT_TRUE(file.write_line_as_read(upper(p.text), p.end));
-        }
+        for (const auto& p : pieces)
+            EXPECT_TRUE(file.write_at(p.offset, as_on_disk(upper(p.text), p.end)));
         EXPECT_TRUE(file.close());
         EXPECT_EQ(shown(bytes_of("FILES.BBS")), shown(upper(c.disk)));
     }
@@ -173,17 +176,16 @@ TEST_F(TextReaderTest, WriteLineAsReadCoversExactlyTheLine) {
 
 TEST_F(TextReaderTest, ReadingGoesOnBehindARewrittenLine) {
     put("FILES.BBS", "one\r\ntwo\r\nthree\r\n");
-    TextReader file;
-    ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::update));
+    LockedText file;
+    ASSERT_TRUE(file.open(path("FILES.BBS")));
     std::string piece;
     ASSERT_EQ(file.read_piece(piece, 512), ReadResult::piece);
-    auto at = file.tell();
+    const std::int64_t at = file.position();
     ASSERT_EQ(at, 5);
     ASSERT_EQ(file.read_piece(piece, 512), ReadResult::piece);
     ASSERT_EQ(piece, "two\n");
-    ASSERT_TRUE(file.seek(*at));
-    ASSERT_TRUE(file.write_line_as_read("TWO\n", file.last_line_end()));
-    EXPECT_EQ(file.tell(), 10);
+    ASSERT_TRUE(file.write_at(at, as_on_disk("TWO\n", file.last_line_end())));
+    EXPECT_EQ(file.position(), 10);
     ASSERT_EQ(file.read_piece(piece, 512), ReadResult::piece);
     EXPECT_EQ(piece, "three\n");
     EXPECT_TRUE(file.close());
@@ -206,12 +208,13 @@ TEST_F(TextReaderTest, UpdateDropsOnlyAFinalCtrlZ) {
         SCOPED_TRACE(shown(c.disk));
         put("FILES.BBS", c.disk);
         TextReader file;
-        ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::read));
+        ASSERT_TRUE(file.open(path("FILES.BBS")));
         EXPECT_TRUE(file.close());
         EXPECT_EQ(shown(bytes_of("FILES.BBS")), shown(c.disk)) << "reading changes nothing";
 
-        ASSERT_TRUE(file.open(path("FILES.BBS"), TextReader::Mode::update));
-        EXPECT_TRUE(file.close());
+        LockedText locked;
+        ASSERT_TRUE(locked.open(path("FILES.BBS")));
+        EXPECT_TRUE(locked.close());
         EXPECT_EQ(shown(bytes_of("FILES.BBS")), shown(c.after));
     }
 }
@@ -228,15 +231,16 @@ TEST_F(TextReaderTest, OnlyRegularFilesOpen) {
     for (std::string_view name : {"AREA", "PIPE", "DIRLINK", "DANGLING", "MISSING"}) {
         SCOPED_TRACE(name);
         TextReader file;
-        EXPECT_FALSE(file.open(path(name), TextReader::Mode::read));
+        EXPECT_FALSE(file.open(path(name)));
         EXPECT_FALSE(file.is_open());
-        EXPECT_FALSE(file.open(path(name), TextReader::Mode::update));
-        EXPECT_FALSE(file.is_open());
+        LockedText locked;
+        EXPECT_FALSE(locked.open(path(name)));
+        EXPECT_FALSE(locked.is_open());
     }
     EXPECT_FALSE(fs::exists(root() / "MISSING")) << "update never creates a file";
 
     TextReader file;
-    ASSERT_TRUE(file.open(path("LINK.TXT"), TextReader::Mode::read));
+    ASSERT_TRUE(file.open(path("LINK.TXT")));
     EXPECT_EQ(read_all(file, 80), (std::vector<Piece>{{"ab\n", LineEnd::crlf, 0}}));
 }
 
