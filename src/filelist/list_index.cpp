@@ -98,13 +98,13 @@ void ListIndexes::written_in_place(const std::string& host_path, const host::Fil
     index.ends_clean = ends_clean;
 }
 
-// One look at `path`, unless the host's reports tell of no change in `directory` since it was
-// last seen in `state`. The reports are taken in and the count asked for before the look: a
+// One look at `path`, unless the host's reports, as `taken` took them in, tell of no change in
+// `directory` since it was last seen in `state`. The count is asked for before the look: a
 // change after it is reported later.
 bool ListIndexes::still_as_seen(const std::string& directory, const std::string& path,
                                 const host::FileState& state,
-                                std::optional<std::uint64_t>& seen_at) {
-    host::take_change_reports();
+                                std::optional<std::uint64_t>& seen_at,
+                                const host::ReportsTaken&) {
     const std::optional<std::uint64_t> count = host::change_count(directory);
     if (count && count == seen_at) return true;
     if (!host::path_in_state(path, state)) return false;
@@ -114,14 +114,16 @@ bool ListIndexes::still_as_seen(const std::string& directory, const std::string&
 
 // Only a list found under the name as written is sure to be the one the name leads to while it
 // stays as it is: another spelling of a part may appear that the name would lead to instead.
-bool ListIndexes::known_without(const std::string& dos_path, std::string_view key) {
+bool ListIndexes::known_without(const std::string& dos_path, std::string_view key,
+                                const host::ReportsTaken& taken) {
     auto path = host_path_of_.find(dos_path);
     if (path == host_path_of_.end() || !path->second.as_written) return false;
     const std::string& host_path = path->second.path;
     auto it = by_host_path_.find(host_path);
     if (it == by_host_path_.end() || it->second.entries.find(key)) return false;
     ListIndex& index = it->second;
-    return still_as_seen(host::directory_of(host_path), host_path, index.state, index.seen_at);
+    return still_as_seen(host::directory_of(host_path), host_path, index.state, index.seen_at,
+                         taken);
 }
 
 void ListIndexes::note_missing(const std::string& dos_path, const std::string& directory,
@@ -131,11 +133,16 @@ void ListIndexes::note_missing(const std::string& dos_path, const std::string& d
 }
 
 bool ListIndexes::known_missing(const std::string& dos_path) {
+    if (missing_.empty() || !missing_.contains(dos_path)) return false;
+    return known_missing(dos_path, host::take_change_reports());
+}
+
+bool ListIndexes::known_missing(const std::string& dos_path, const host::ReportsTaken& taken) {
     if (missing_.empty()) return false;
     auto it = missing_.find(dos_path);
     if (it == missing_.end()) return false;
     MissingList& missing = it->second;
-    if (still_as_seen(missing.directory, missing.directory, missing.state, missing.seen_at))
+    if (still_as_seen(missing.directory, missing.directory, missing.state, missing.seen_at, taken))
         return true;
     missing_.erase(it);
     return false;

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "filelist/entry_table.h"
+#include "host/change_reports.h"
 #include "host/host_files.h"
 
 namespace marvolen {
@@ -76,17 +77,20 @@ public:
 
     // Whether the list that `dos_path` names is known not to hold `key`: its index has no such
     // name, and the list is still in the state the index describes. That takes a look at the
-    // host's change reports, and one at the list when they report a change in its directory
-    // since the last look or cannot tell.
-    bool known_without(const std::string& dos_path, std::string_view key);
+    // host's change reports, as `taken` took them in, and one at the list when they report a
+    // change in its directory since the last look or cannot tell.
+    bool known_without(const std::string& dos_path, std::string_view key,
+                       const host::ReportsTaken& taken);
 
     // The list that `dos_path` names was found missing from `directory`, its directory as
     // written, which was in `state` then.
     void note_missing(const std::string& dos_path, const std::string& directory,
                       const host::FileState& state);
     // Whether the list is known to be missing: its directory is still in that state, as the
-    // change reports tell, or one look at it shows, as for known_without.
+    // change reports tell (taken in now, or as `taken` took them), or one look at it shows, as
+    // for known_without.
     bool known_missing(const std::string& dos_path);
+    bool known_missing(const std::string& dos_path, const host::ReportsTaken& taken);
 
     // Which host path a DOS list path led to when it was last opened.
     void remember_path(const std::string& dos_path, const std::string& host_path);
@@ -125,7 +129,8 @@ private:
     void forget(const std::string& host_path);
     std::size_t bytes_except(const std::string& host_path) const;
     static bool still_as_seen(const std::string& directory, const std::string& path,
-                              const host::FileState& state, std::optional<std::uint64_t>& seen_at);
+                              const host::FileState& state, std::optional<std::uint64_t>& seen_at,
+                              const host::ReportsTaken& taken);
 
     std::size_t budget_;
     PathMap<ListIndex> by_host_path_;
