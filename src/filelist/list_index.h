@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "filelist/entry_table.h"
+#include "host/change_reports.h"
 #include "host/host_files.h"
 
 namespace marvolen {
@@ -45,6 +46,12 @@ class ListIndexes {
 public:
     static constexpr std::size_t kBudget = std::size_t{32} << 20;
     explicit ListIndexes(std::size_t budget = kBudget) : budget_(budget) {}
+    // What is kept of the maps' entries points into them: moved they stay where they are,
+    // copied they would not.
+    ListIndexes(const ListIndexes&) = delete;
+    ListIndexes& operator=(const ListIndexes&) = delete;
+    ListIndexes(ListIndexes&&) = default;
+    ListIndexes& operator=(ListIndexes&&) = default;
 
     // The index of the list at `host_path` when it describes the list in `state`. An index of
     // another state of the list is dropped.
@@ -70,17 +77,20 @@ public:
 
     // Whether the list that `dos_path` names is known not to hold `key`: its index has no such
     // name, and the list is still in the state the index describes. That takes a look at the
-    // host's change reports, and one at the list when they report a change in its directory
-    // since the last look or cannot tell.
-    bool known_without(const std::string& dos_path, std::string_view key);
+    // host's change reports, as `taken` took them in, and one at the list when they report a
+    // change in its directory since the last look or cannot tell.
+    bool known_without(const std::string& dos_path, std::string_view key,
+                       const host::ReportsTaken& taken);
 
     // The list that `dos_path` names was found missing from `directory`, its directory as
     // written, which was in `state` then.
     void note_missing(const std::string& dos_path, const std::string& directory,
                       const host::FileState& state);
     // Whether the list is known to be missing: its directory is still in that state, as the
-    // change reports tell, or one look at it shows, as for known_without.
+    // change reports tell (taken in now, or as `taken` took them), or one look at it shows, as
+    // for known_without.
     bool known_missing(const std::string& dos_path);
+    bool known_missing(const std::string& dos_path, const host::ReportsTaken& taken);
 
     // Which host path a DOS list path led to when it was last opened.
     void remember_path(const std::string& dos_path, const std::string& host_path);
@@ -106,17 +116,27 @@ public:
                        const Expected& known);
 
 private:
-    std::size_t bytes_except(const std::string& host_path) const;
-    static bool still_as_seen(const std::string& directory, const std::string& path,
-                              const host::FileState& state, std::optional<std::uint64_t>& seen_at);
-
-    std::size_t budget_;
-    PathMap<ListIndex> by_host_path_;
     struct HostPath {
         std::string path;
         bool as_written = false;  // every part exists as written: no other file can take over
+        // The index of the list at `path`, as found while the indexes were as `changes_` says.
+        ListIndex* index = nullptr;
+        std::uint64_t index_found_at = ~std::uint64_t{0};
     };
+    // The index of the list `host_path` leads to, looked up only after an index came or went.
+    ListIndex* index_of(HostPath& host_path);
+    void forget(PathMap<ListIndex>::iterator it);
+    void forget(const std::string& host_path);
+    std::size_t bytes_except(const std::string& host_path) const;
+    static bool still_as_seen(const std::string& directory, const std::string& path,
+                              const host::FileState& state, std::optional<std::uint64_t>& seen_at,
+                              const host::ReportsTaken& taken);
+
+    std::size_t budget_;
+    PathMap<ListIndex> by_host_path_;
+    std::uint64_t changes_ = 0;  // indexes made or dropped
     PathMap<HostPath> host_path_of_;  // by DOS path
+    HostPath* last_asked_ = nullptr;  // by the last `expected`, which the next write often concerns
     std::unordered_set<std::string, PathHash, std::equal_to<>> too_large_;
     PathMap<host::FileState> written_;  // by the run, unindexed
     struct MissingList {

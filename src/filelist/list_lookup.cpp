@@ -146,10 +146,14 @@ bool piece_goes_on(std::string_view piece) {
     return piece.size() == kListCapacity - 1 && piece.back() != '\n';
 }
 
-std::optional<Miss> known_miss(ListSession& session, const DownloadTarget& target) {
+DirectorySearch::DirectorySearch(ListSession& session)
+    : session_(session), reports_(host::take_change_reports()) {}
+
+std::optional<Miss> DirectorySearch::known_miss(const DownloadTarget& target) {
+    ListIndexes& indexes = session_.indexes();
     if (!names_a_file(target)) return Miss::not_in_list;
-    if (session.indexes().known_missing(target.list_path)) return Miss::no_list;
-    if (session.indexes().known_without(target.list_path, target.key)) return Miss::not_in_list;
+    if (indexes.known_missing(target.list_path, reports_)) return Miss::no_list;
+    if (indexes.known_without(target.list_path, target.key, reports_)) return Miss::not_in_list;
     return std::nullopt;
 }
 

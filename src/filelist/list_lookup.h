@@ -37,10 +37,21 @@ bool piece_goes_on(std::string_view piece);
 // is, to make sure.
 EntryAnswer find_entry(ListSession& session, const DownloadTarget& target);
 
-// Why the target's list holds no entry of its key, when the session knows that without
-// opening the list: the list was missing from a directory that has not changed since, or the
-// index of the list, which is still as it was indexed, has no such name. Costs a look at the
-// host's change reports, or at the directory or the list when those cannot tell.
-std::optional<Miss> known_miss(ListSession& session, const DownloadTarget& target);
+// A search for one name through many directories, which passes over those the session knows
+// to lack it: the host's reports of changes are taken in once, as the search begins, and
+// stand for every directory it asks about.
+class DirectorySearch {
+public:
+    explicit DirectorySearch(ListSession& session);
+    // Why the target's list holds no entry of its key, when the session knows that without
+    // opening the list: the list was missing from a directory that has not changed since, or
+    // the index of the list, which is still as it was indexed, has no such name. Costs a look
+    // at the directory or the list only where the reports cannot tell.
+    std::optional<Miss> known_miss(const DownloadTarget& target);
+
+private:
+    ListSession& session_;
+    host::ReportsTaken reports_;
+};
 
 }  // namespace marvolen

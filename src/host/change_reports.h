@@ -40,8 +40,10 @@ std::optional<std::uint64_t> file_change_count(const std::string& directory,
                                                const std::string& name, WatchHint& hint);
 
 // Takes in the reports of the changes made since the last call: from then on the counts hold
-// every change made before this call.
-void take_change_reports();
+// every change made before this call. What it gives stands for that moment, for a caller that
+// asks about many directories in a row and takes them in once for all of them.
+struct ReportsTaken {};
+ReportsTaken take_change_reports();
 
 // The run writes again and again to the file at `file` (a host path), which it holds locked and
 // whose state it checks itself before each write: a report of every such write would cost the

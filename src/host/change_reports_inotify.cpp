@@ -262,13 +262,13 @@ void resume_write_reports(const std::string& file) {
     watch->last_change = ++r.last_report;
 }
 
-void take_change_reports() {
+ReportsTaken take_change_reports() {
     Reports& r = reports();
-    if (r.fd < 0) return;
+    if (r.fd < 0) return {};
     alignas(inotify_event) char events[16 * 1024];
     for (;;) {
         const ssize_t got = ::read(r.fd, events, sizeof events);
-        if (got <= 0) return;
+        if (got <= 0) return {};
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);

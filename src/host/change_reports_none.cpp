@@ -12,7 +12,7 @@ std::optional<std::uint64_t> file_change_count(const std::string&, const std::st
                                                WatchHint&) {
     return std::nullopt;
 }
-void take_change_reports() {}
+ReportsTaken take_change_reports() { return {}; }
 void quiet_write_reports(const std::string&) {}
 void resume_write_reports(const std::string&) {}
 

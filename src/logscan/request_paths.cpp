@@ -39,7 +39,7 @@ Attempt try_request_path(PieceReader& request_list, RequestSearch& search, ScanC
     // over with a look at the host's change reports, or at it.
     DownloadTarget& target = context.target;
     context.session.aim(candidate, target);
-    if (known_miss(context.session, target)) return Attempt::go_on;
+    if (search.directories.known_miss(target)) return Attempt::go_on;
     const DownloadCount counted = count_download(context.session, target, context.format);
     if (counted.count == ListCount::not_found) return Attempt::go_on;
     if (!was_counted(counted.count)) {
@@ -60,7 +60,7 @@ SearchResult search_request_paths(std::string_view name, std::size_t name_at,
         say(messages::missing_file(context.request_list_name));
         return SearchResult::list_missing;
     }
-    RequestSearch search{std::string(name), name_at};
+    RequestSearch search{std::string(name), name_at, DirectorySearch(context.session)};
     // A directory that could not count the file waits only when no later one counts it.
     const bool waiting_before = context.waiting_why != Miss::none;
     Attempt attempt = Attempt::go_on;

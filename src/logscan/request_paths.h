@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "filelist/list_lookup.h"
 #include "logscan/scan_context.h"
 #include "text/text_reader.h"
 
@@ -22,6 +23,7 @@ struct RequestSearch {
     std::string name;     // the directories of attempts that found the file but did not count
                           // it stay in front of it
     std::size_t name_at;  // characters of the log line in front of the name
+    DirectorySearch directories;
 };
 
 SearchResult search_request_paths(std::string_view name, std::size_t name_at,
