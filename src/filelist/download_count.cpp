@@ -1,5 +1,7 @@
 #include "filelist/download_count.h"
 
+#include <algorithm>
+
 #include "filelist/entry_line.h"
 #include "filelist/line_edit.h"
 #include "host/console.h"
@@ -8,7 +10,9 @@
 
 namespace marvolen {
 
-std::string next_counter_digits(std::string_view digits) {
+namespace {
+
+int next_counter_value(std::string_view digits) {
     std::size_t i = 0;
     while (i < digits.size() && (digits[i] == ' ' || digits[i] == '\t')) ++i;
     bool negative = false;
@@ -24,10 +28,49 @@ std::string next_counter_digits(std::string_view digits) {
     ++value;
     int top = digits.size() == 3 ? 999 : 99;
     if (value > top) value = 0;
+    return value;
+}
 
-    std::string text = std::to_string(value);
+// The decimal text of `value`, sign and all, at the end of `room` (of kDecimalRoom bytes): gives
+// where it begins.
+constexpr std::size_t kDecimalRoom = 12;
+std::size_t decimal_into(int value, char* room) {
+    auto magnitude = static_cast<unsigned>(value);
+    if (value < 0) magnitude = 0u - magnitude;
+    std::size_t at = kDecimalRoom;
+    do {
+        room[--at] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) room[--at] = '-';
+    return at;
+}
+
+}  // namespace
+
+std::string next_counter_digits(std::string_view digits) {
+    char room[kDecimalRoom];
+    const std::size_t at = decimal_into(next_counter_value(digits), room);
+    std::string text(room + at, kDecimalRoom - at);
     if (text.size() < digits.size()) text.insert(0, digits.size() - text.size(), '0');
     return text;
+}
+
+// next_counter_digits written over the digits at `at` in `line`, with no string of their own:
+// gives how many characters it wrote (as many as the field has, but for a text longer than it).
+static std::size_t raise_digits(std::string& line, std::size_t at, std::size_t count) {
+    const std::string_view digits = std::string_view(line).substr(at, count);
+    char room[kDecimalRoom];
+    const std::size_t begin = decimal_into(next_counter_value(digits), room);
+    const std::size_t length = kDecimalRoom - begin;
+    const std::size_t zeros = length < digits.size() ? digits.size() - length : 0;
+    if (at + zeros + length > line.size()) {
+        line.replace(at, zeros + length, next_counter_digits(digits));
+        return zeros + length;
+    }
+    std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(at), zeros, '0');
+    std::copy_n(room + begin, length, line.begin() + static_cast<std::ptrdiff_t>(at + zeros));
+    return zeros + length;
 }
 
 // Writes the piece `line` back at `offset`: its characters and the line end it had on disk, in
@@ -66,8 +109,9 @@ CountResult bump_counter(ListSession& session, FoundEntry& entry, const Download
                          const CounterFormat& format) {
     std::string& line = entry.line;
     std::string_view text = split_line_end(line).text;
-    const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
-    const std::size_t field_at = field_place(text, name_length);
+    const std::size_t name_length = entry.name_length;
+    const std::optional<FieldPlace> place = entry_field_place(text);
+    const std::size_t field_at = place ? place->at : field_place(text, name_length);
     if (!format.field_at(text, field_at)) return insert_counter(session, entry, target, format);
 
     // The line goes back where it was read from, and only while it still stands there. A line
@@ -80,9 +124,10 @@ CountResult bump_counter(ListSession& session, FoundEntry& entry, const Download
         (!list.unchanged() || !list.holds_at(entry.offset, as_on_disk(line, entry.end))))
         return CountResult::list_changed;
 
-    std::size_t digits_at = field_at + 1;
-    std::string digits = next_counter_digits(line.substr(digits_at, format.digits));
-    line.replace(digits_at, digits.size(), digits);
+    const std::size_t digits_at = field_at + 1;
+    const std::size_t written = raise_digits(line, digits_at, format.digits);
+    const bool wrapped = std::string_view(line).substr(digits_at, written).find_first_not_of('0') ==
+                         std::string_view::npos;
 
     if (!write_back(list, entry.offset, line, entry.end) || !list.check_writes()) {
         say(messages::kRewriteFailed);
@@ -92,7 +137,7 @@ CountResult bump_counter(ListSession& session, FoundEntry& entry, const Download
     say(line);
     // Past its largest value the count starts again at 0: the sysop hears of it, with the way
     // to more digits while there is one.
-    if (digits.find_first_not_of('0') == std::string::npos) {
+    if (wrapped) {
         CounterStyle two_digits = format.style;
         two_digits.digits = 2;
         say_error(messages::counter_wrapped(target.list_path,

@@ -20,7 +20,7 @@ std::optional<std::string_view> entry_name(std::string_view text) {
 std::string_view name_key(std::string_view key) { return key.substr(0, name_length(key)); }
 
 bool names_match(std::string_view name, std::string_view key) {
-    return host::equals_ignoring_case(name, key);
+    return host::names_equal_ignoring_case(name, key);
 }
 
 bool padded_to_column(std::string_view text, std::size_t name_length) {

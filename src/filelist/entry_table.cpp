@@ -8,11 +8,16 @@
 namespace marvolen {
 namespace {
 
-// FNV-1a over the name as the lookup compares it, mixed at the end so that its low bits, which
-// pick the slot, depend on every byte. Never 0, which marks an empty slot.
+// A hash of the name as the lookup compares it, eight bytes at a time (the length taken in too,
+// as the last word is filled with zeros), mixed at the end so that its low bits, which pick the
+// slot, depend on every byte. Never 0, which marks an empty slot.
 std::uint64_t name_hash(std::string_view name) {
-    std::uint64_t hash = kFnvStart;
-    for (char c : name) hash = fnv_on(hash, static_cast<unsigned char>(host::ascii_upper(c)));
+    std::uint64_t hash = kFnvStart ^ name.size();
+    for (std::size_t at = 0; at < name.size(); at += 8) {
+        hash ^= host::ascii_upper8(host::word_at(name, at));
+        hash *= 0x9e3779b97f4a7c15u;
+        hash ^= hash >> 29;
+    }
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdu;
     hash ^= hash >> 33;

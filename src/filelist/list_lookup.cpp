@@ -31,13 +31,14 @@ std::string_view name_in(std::string_view bytes) {
 }
 
 // The entry line found, as reading it in pieces gives it.
-EntryAnswer take_entry(FoundEntry& entry, std::string_view bytes, std::int64_t offset,
-                       LineEnd end, bool vouched) {
+EntryAnswer take_entry(FoundEntry& entry, std::string_view bytes, std::size_t name_length,
+                       std::int64_t offset, LineEnd end, bool vouched) {
     if (end == LineEnd::crlf) bytes.remove_suffix(1);
     entry.line.assign(bytes);
     if (end == LineEnd::crlf) entry.line.back() = '\n';
     entry.offset = offset;
     entry.end = end;
+    entry.name_length = name_length;
     entry.vouched = vouched;
     return {&entry, Miss::none};
 }
@@ -91,8 +92,9 @@ IndexAnswer find_through_index(ListSession& session, const DownloadTarget& targe
         const bool last = got == static_cast<long>(entry->length) || bytes[entry->length] == kCtrlZ;
         if (line_feed != std::string_view::npos || !(full || last)) return IndexAnswer::unsure;
     }
-    if (!names_match(name_in(line), target.key)) return IndexAnswer::unsure;
-    take_entry(session.entry(), line, entry->offset, end, read_ahead);
+    const std::string_view name = name_in(line);
+    if (!names_match(name, target.key)) return IndexAnswer::unsure;
+    take_entry(session.entry(), line, name.size(), entry->offset, end, read_ahead);
     return IndexAnswer::found;
 }
 
@@ -108,7 +110,8 @@ EntryAnswer find_by_reading(ListSession& session, const DownloadTarget& target) 
         const std::string_view name = name_in(head.bytes);
         if (name.empty()) return true;
         if (!answer && names_match(name, target.key)) {
-            answer = take_entry(session.entry(), head.bytes, head.offset, head.end, false);
+            answer = take_entry(session.entry(), head.bytes, name.size(), head.offset, head.end,
+                                false);
             if (!index) return false;
         }
         if (index && !index->entries.add(name, {head.offset, head.bytes.size(), head.piece}, room)) {

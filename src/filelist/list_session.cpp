@@ -4,6 +4,7 @@
 
 #include "filelist/entry_line.h"
 #include "host/console.h"
+#include "text/byte_scan.h"
 #include "text/dos_path.h"
 #include "text/string_ops.h"
 
@@ -13,18 +14,7 @@ namespace {
 // Where split_path puts the end of the directory: behind the drive and the last separator.
 std::size_t name_start(std::string_view path) {
     const std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-    for (std::size_t i = path.size(); i > drive; --i)
-        if (path[i - 1] == '\\' || path[i - 1] == '/') return i;
-    return drive;
-}
-
-// The name as split_path ends it: at its first blank, tab, CR or line end.
-std::string_view name_part(std::string_view rest) {
-    std::size_t end = 0;
-    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t' && rest[end] != '\r' &&
-           rest[end] != '\n')
-        ++end;
-    return rest.substr(0, end);
+    return behind_last_separator(path, drive);
 }
 
 }  // namespace
@@ -59,7 +49,8 @@ const ListPaths& ListSession::paths_of(std::string_view directory_part) {
 
 void ListSession::aim(std::string_view path, DownloadTarget& target) {
     const std::size_t start = name_start(path);
-    target.key.assign(name_key(name_part(path.substr(start))));
+    // The key ends where split_path ends the name: at its first blank, tab, CR or line end.
+    target.key.assign(name_key(path.substr(start)));
     const ListPaths& paths = paths_of(path.substr(0, start));
     target.list_path.assign(paths.list_path);
     target.backup_path.assign(paths.backup_path);

@@ -33,6 +33,7 @@ struct FoundEntry {
     std::string line;
     std::int64_t offset = 0;
     LineEnd end = LineEnd::none;
+    std::size_t name_length = 0;  // of the entry's name, its first word
     // Read under the lock before the list's state was taken, and found as indexed: nothing
     // about the list needs checking again before the counter goes back.
     bool vouched = false;

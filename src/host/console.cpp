@@ -38,10 +38,12 @@ const std::string& program_name() { return name_of_program(); }
 
 namespace {
 
+// Texts for the same stream in a row are one text: written in one go when output is released.
 void hold(bool error, std::string_view text) {
     g_held_text.append(text);
     g_held_bytes += text.size();
-    g_held.push_back({error, g_held_text.size()});
+    if (!g_held.empty() && g_held.back().error == error) g_held.back().end = g_held_text.size();
+    else g_held.push_back({error, g_held_text.size()});
 }
 
 void write_output(std::string_view text) {

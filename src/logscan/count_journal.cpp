@@ -10,8 +10,7 @@ namespace {
 // The counter of the entry line a count in place has just written back.
 unsigned count_in_place(const FoundEntry& entry, const CounterFormat& format) {
     std::string_view text = split_line_end(entry.line).text;
-    const std::size_t name_length = entry_name(text).value_or(std::string_view()).size();
-    return format.value_at(text, field_place(text, name_length));
+    return format.value_at(text, field_place(text, entry.name_length));
 }
 
 }  // namespace

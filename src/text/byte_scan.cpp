@@ -226,6 +226,22 @@ std::size_t name_length(std::string_view text) {
     return at;
 }
 
+std::size_t behind_last_separator(std::string_view path, std::size_t from) {
+    std::size_t end = path.size();
+#if defined(__SSE2__)
+    if (g_level >= ScanLevel::sse2) {
+        for (; end - from >= 16; end -= 16) {
+            __m128i bytes = load16(path.data() + end - 16);
+            unsigned mask = mask_of(bytes, '\\') | mask_of(bytes, '/');
+            if (mask != 0) return end - 16 + static_cast<std::size_t>(std::bit_width(mask));
+        }
+    }
+#endif
+    for (; end > from; --end)
+        if (path[end - 1] == '\\' || path[end - 1] == '/') return end;
+    return from;
+}
+
 unsigned scan_detail::find_pairs_scalar(std::string_view text, const BytePair* pairs,
                                         std::size_t count, std::size_t* first) {
     const unsigned all = (1u << count) - 1;

@@ -41,6 +41,11 @@ const char* find_line_break(const char* from, const char* to);
 // Where a name ends in `text`: the offset of its first space, tab, CR or LF, or its size.
 std::size_t name_length(std::string_view text);
 
+// Where the name of a path begins: behind its last backslash or slash at or after `from`
+// (which must be within the path), or at `from` when it has none there. Sixteen bytes at a
+// time from the end, as names are short and directories long.
+std::size_t behind_last_separator(std::string_view path, std::size_t from);
+
 // Of the sixteen bytes at `at`: bit i of `gaps` is set where byte i ends a name (space, tab,
 // CR or LF), bit i of `blanks` where it is a space. For the start of a line, where one look
 // tells where its first word ends and what stands behind it.

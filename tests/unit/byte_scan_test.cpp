@@ -179,6 +179,26 @@ TEST_P(ByteScanLevels, PairsAgreeWithAPlainSearch) {
     }
 }
 
+// A path's name begins behind its last separator at or after `from`, at every level, in paths
+// of every length up to a few blocks of sixteen: separators of both kinds in the last bytes,
+// in the first, only before `from` (which then counts as no separator), and none at all.
+TEST_P(ByteScanLevels, NameStartsBehindTheLastSeparator) {
+    constexpr char kBytes[] = {'\\', '/', 'A', ':', ' ', '.', '\x80'};
+    std::mt19937 random(17);
+    for (int round = 0; round < 20000; ++round) {
+        std::string path(random() % 70, 'x');
+        const unsigned density = 2 + random() % 40;
+        for (char& c : path)
+            if (random() % density == 0) c = kBytes[random() % std::size(kBytes)];
+        const std::size_t from = path.empty() ? 0 : random() % (path.size() + 1);
+        std::size_t want = path.find_last_of("\\/");
+        want = want == std::string::npos || want < from ? from : want + 1;
+        SCOPED_TRACE(testing::Message() << "round " << round << ", path '" << path << "' from "
+                                        << from);
+        EXPECT_EQ(behind_last_separator(path, from), want);
+    }
+}
+
 // Line ends at every level where the scalar scan finds them: each line feed and Ctrl-Z, also
 // when the offsets run out of room and the scan is taken up again.
 TEST_P(ByteScanLevels, LineEndsAgreeWithTheScalarScan) {

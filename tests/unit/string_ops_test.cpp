@@ -157,5 +157,36 @@ TEST(EqualsIgnoringCase, OnlyLettersAToZ) {
     }
 }
 
+// Eight bytes at a time as one at a time: every byte value in every place of a word, and
+// names of every length around a word's, with one byte changed at each place to its other case
+// or to a byte that differs in the case bit only.
+TEST(EqualsIgnoringCase, WordsAsBytes) {
+    for (int value = 0; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        for (std::size_t place = 0; place < 8; ++place) {
+            std::string word(8, 'q');
+            word[place] = c;
+            std::string want = word;
+            for (char& w : want) w = host::ascii_upper(w);
+            EXPECT_EQ(host::ascii_upper8(host::word_at(word, 0)), host::word_at(want, 0))
+                << "byte " << value << " at " << place;
+        }
+    }
+    for (std::size_t length = 0; length <= 20; ++length) {
+        const std::string name = std::string("Ab1.zIP~@[{`^xyZ\xe9WV").substr(0, length);
+        for (std::size_t place = 0; place < length; ++place) {
+            for (char other : {host::ascii_upper(name[place]),
+                               static_cast<char>(name[place] ^ 0x20)}) {
+                std::string changed = name;
+                changed[place] = other;
+                SCOPED_TRACE(testing::Message() << "'" << name << "' vs '" << changed << "'");
+                EXPECT_EQ(host::names_equal_ignoring_case(name, changed),
+                          equals_ignoring_case(name, changed));
+            }
+        }
+        EXPECT_FALSE(host::names_equal_ignoring_case(name, name + "A"));
+    }
+}
+
 }  // namespace
 }  // namespace marvolen
