@@ -69,14 +69,13 @@ std::optional<CountedEntry> counted_entry(std::string_view text, const CounterFo
     return CountedEntry{*name, trim_blanks(behind), downloads};
 }
 
-BoardRead read_board(TextReader& area_list, std::string_view area_list_name,
-                     const CounterFormat& format, const Exclusions& exclusions, std::size_t count,
-                     TopReport& report,
-                     const std::function<void(std::string_view, ListTrouble)>& trouble) {
-    TopSelection selection(count);
+AreaListEnd for_each_list_once(
+    TextReader& area_list, std::string_view area_list_name, TopReport& report,
+    const std::function<void(std::string_view, ListTrouble)>& trouble,
+    const std::function<bool(TextReader&, const std::string&, std::size_t)>& read) {
     std::set<std::string> lists_read;
-    AreaListEnd end = for_each_area(area_list, area_list_name, [&](std::string_view area_line,
-                                                                   const ListPaths& paths) {
+    return for_each_area(area_list, area_list_name, [&](std::string_view area_line,
+                                                        const ListPaths& paths) {
         const std::size_t area = report.areas.size();
         report.areas.push_back(area_word(area_line));
         TextReader list;
@@ -84,11 +83,23 @@ BoardRead read_board(TextReader& area_list, std::string_view area_list_name,
             trouble(paths.list_path, ListTrouble::not_found);
             return true;
         }
-        if (!lists_read.insert(list_identity(list)).second) return true;
-        if (!read_list(list, format, exclusions, area, selection))
-            trouble(paths.list_path, ListTrouble::read_failed);
+        const std::string identity = list_identity(list);
+        if (!lists_read.insert(identity).second) return true;
+        if (!read(list, identity, area)) trouble(paths.list_path, ListTrouble::read_failed);
         return true;
     });
+}
+
+BoardRead read_board(TextReader& area_list, std::string_view area_list_name,
+                     const CounterFormat& format, const Exclusions& exclusions, std::size_t count,
+                     TopReport& report,
+                     const std::function<void(std::string_view, ListTrouble)>& trouble) {
+    TopSelection selection(count);
+    const AreaListEnd end = for_each_list_once(
+        area_list, area_list_name, report, trouble,
+        [&](TextReader& list, const std::string&, std::size_t area) {
+            return read_list(list, format, exclusions, area, selection);
+        });
     report.rows = selection.take();
     return end == AreaListEnd::read_failed ? BoardRead::area_list_failed : BoardRead::done;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bulk/area_walk.h"
 #include "filelist/counter_format.h"
 #include "top/exclusions.h"
 #include "top/journal_tally.h"
@@ -41,6 +42,16 @@ std::optional<CountedEntry> counted_entry(std::string_view text, const CounterFo
 // mapped drive and a driveless path, another case, a linked directory. Where the host cannot
 // tell which file it is, the path found stands for it, its case and separators aside.
 std::string list_identity(const TextReader& list);
+
+// Goes over the open area list in order: each area's word into `report.areas`, and each of its
+// lists opened once (a list that two area lines name goes with the first) and handed to
+// `read(list, identity, area)`, which says whether it was read whole. A list that cannot be
+// opened or read is told to `trouble` and passed over.
+AreaListEnd for_each_list_once(
+    TextReader& area_list, std::string_view area_list_name, TopReport& report,
+    const std::function<void(std::string_view list_path, ListTrouble)>& trouble,
+    const std::function<bool(TextReader& list, const std::string& identity, std::size_t area)>&
+        read);
 
 // Reads every list of the open area list into `report`, keeping the best `count` entries that
 // `exclusions` does not leave out. A list that cannot be opened or read is told to `trouble`

@@ -4,7 +4,6 @@
 #include <climits>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,24 +124,12 @@ BoardRead read_journal_board(const JournalTally& tally, TextReader& area_list,
                              const Exclusions& exclusions, std::size_t count, TopReport& report,
                              const std::function<void(std::string_view, ListTrouble)>& trouble) {
     Lists lists = files_of(tally);
-    std::set<std::string> lists_read;
-    AreaListEnd end = for_each_area(area_list, area_list_name, [&](std::string_view area_line,
-                                                   const ListPaths& paths) {
-        const std::size_t area = report.areas.size();
-        report.areas.push_back(area_word(area_line));
-        TextReader list;
-        if (!list.open(paths.list_path)) {
-            trouble(paths.list_path, ListTrouble::not_found);
-            return true;
-        }
-        const std::string identity = list_identity(list);
-        if (!lists_read.insert(identity).second) return true;
-        auto files = lists.find(identity);
-        if (files == lists.end()) return true;
-        if (!read_descriptions(list, format, area, files->second))
-            trouble(paths.list_path, ListTrouble::read_failed);
-        return true;
-    });
+    const AreaListEnd end = for_each_list_once(
+        area_list, area_list_name, report, trouble,
+        [&](TextReader& list, const std::string& identity, std::size_t area) {
+            auto files = lists.find(identity);
+            return files == lists.end() || read_descriptions(list, format, area, files->second);
+        });
     // A list that the area list does not name, read where the journal says it is.
     for (auto& [identity, files] : lists) {
         if (files.read) continue;
