@@ -179,6 +179,8 @@ bool path_in_state(const std::string& host_path, const FileState& state) {
 // Windows will not put a file in the place of one that is open: the list is closed first, its
 // lock held until the move is done. A program that has the list open for a moment (a run
 // that looks at it before it waits) makes the move fail; it is tried again for a while.
+void bare::close_behind(int fd) { close_used(fd); }
+
 bool replace_locked(const std::string& copy_host_path, const std::string& list_host_path,
                     int list_fd) {
     HANDLE mutex = nullptr;

@@ -75,6 +75,9 @@ bool close(int fd);
 // Closes a descriptor the run may have used as a list, with what the host kept of it (its
 // lock, its place among the lists kept open).
 bool close_used(int fd);
+// The same for a list that a copy has just replaced, without waiting for the close where the
+// host need not.
+void close_behind(int fd);
 
 bool replace(const std::string& copy_host_path, const std::string& list_host_path);
 void remove(const std::string& host_path);

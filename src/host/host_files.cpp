@@ -218,6 +218,16 @@ bool close_file(int fd) {
     return closed && !fails;
 }
 
+void close_replaced(int fd) {
+    // A dry run's descriptor may be a private copy's, closed as any.
+    if (in_dry_run()) {
+        close_file(fd);
+        return;
+    }
+    (void)fault_hits(FaultKind::close);  // counted among the closes, as it always was
+    bare::close_behind(fd);
+}
+
 // What a close reports (a network file system writes back there) comes as well from the close
 // of a second descriptor of the file, which leaves the first one open and the lock held.
 bool check_writes(int fd) {

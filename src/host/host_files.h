@@ -135,6 +135,9 @@ bool sync_file(int fd);
 // sync_file has less to wait for. False when the host reported a failure to write them.
 bool start_write_back(int fd, std::int64_t offset, std::int64_t size);
 bool close_file(int fd);
+// Closes a list that a copy has just replaced, and that was only read: what the close reports
+// loses nothing. On a host that can, the close goes on beside the run (side_closer.h).
+void close_replaced(int fd);
 bool truncate_file(int fd, std::int64_t size);
 
 // Puts the complete copy in the place of the list in one step: the list's name (or, for a

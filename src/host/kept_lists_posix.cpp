@@ -18,6 +18,7 @@
 #include "host/file_state_posix.h"
 #include "host/host_calls_posix.h"
 #include "host/host_files.h"
+#include "host/side_closer.h"
 
 namespace marvolen::host {
 namespace {
@@ -270,6 +271,11 @@ bool bare::close_used(int fd) {
     return ::close(fd) == 0;
 }
 
+void bare::close_behind(int fd) {
+    forget_keepable(fd);
+    close_beside_run(fd);
+}
+
 bool release_locked(int fd, bool check) {
     KeptFile* locked = keepable_of(fd);
     if (locked == nullptr) return close_file(fd);
@@ -297,7 +303,7 @@ bool release_locked(int fd, bool check) {
 bool replace_locked(const std::string& copy_host_path, const std::string& list_host_path,
                     int list_fd) {
     const bool replaced = replace(copy_host_path, list_host_path);
-    close_file(list_fd);
+    close_replaced(list_fd);
     return replaced;
 }
 
