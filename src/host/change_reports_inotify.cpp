@@ -3,14 +3,18 @@
 
 #include "host/host_files.h"
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,6 +81,7 @@ struct PathWatch {
 // that concerns it: a count never comes back.
 struct Reports {
     int fd = -1;
+    bool signalled = false;  // the kernel signals each report it queues
     std::uint64_t last_report = 0;
     std::uint64_t last_above = 0;  // of a change that may make a watched path lead elsewhere
     std::unordered_map<int, Watch> watches;
@@ -90,10 +95,34 @@ struct Reports {
     std::unordered_map<std::string, PathWatch, PathHash> by_path;
 };
 
+// Whether a report may be waiting to be read. The kernel signals the thread that takes the
+// reports as it queues one (SIGIO), and the signal is handled before that thread's next system
+// call returns: a take that finds nothing signalled since the last read has nothing to read,
+// and asks the kernel nothing.
+std::atomic<bool> g_reports_waiting{true};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void note_reports_waiting(int) { g_reports_waiting.store(true); }
+
+// Asks the kernel to signal this thread of every report it queues from now on; false when it
+// will not, and every take reads. The handler first: SIGIO left as it is ends the process.
+bool signal_reports(int fd) {
+    struct sigaction action {};
+    action.sa_handler = note_reports_waiting;
+    action.sa_flags = SA_RESTART;
+    ::sigemptyset(&action.sa_mask);
+    if (::sigaction(SIGIO, &action, nullptr) != 0) return false;
+    const f_owner_ex owner{F_OWNER_TID, ::gettid()};
+    const int flags = ::fcntl(fd, F_GETFL);
+    return ::fcntl(fd, F_SETOWN_EX, &owner) == 0 && flags >= 0 &&
+           ::fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+}
+
 Reports& reports() {
     static Reports kept = [] {
         Reports r;
         r.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        r.signalled = r.fd >= 0 && signal_reports(r.fd);
         return r;
     }();
     return kept;
@@ -265,9 +294,12 @@ void resume_write_reports(const std::string& file) {
 ReportsTaken take_change_reports() {
     Reports& r = reports();
     if (r.fd < 0) return {};
+    // Cleared before the read: a report queued after it signals again.
+    if (r.signalled && !g_reports_waiting.exchange(false)) return {};
     alignas(inotify_event) char events[16 * 1024];
     for (;;) {
         const ssize_t got = ::read(r.fd, events, sizeof events);
+        if (got < 0 && errno != EAGAIN) g_reports_waiting.store(true);  // read them next time
         if (got <= 0) return {};
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);

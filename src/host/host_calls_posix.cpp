@@ -249,8 +249,11 @@ LockResult posix::lock_file(int fd, int seconds, int kind) {
         if (errno != EWOULDBLOCK && errno != EINTR) return LockResult::busy;
         if (stop_signal() != 0) return LockResult::stopped;
         if (waited_ms >= seconds * 1000L) return LockResult::busy;
+        // A signal that ends the pause early (the change reports' own) does not end the wait:
+        // the pause goes on for the rest of its time, unless the signal was a stop.
         struct timespec pause{0, pause_ms * 1000000L};
-        ::nanosleep(&pause, nullptr);
+        while (::nanosleep(&pause, &pause) != 0 && errno == EINTR && stop_signal() == 0) {
+        }
         waited_ms += pause_ms;
         pause_ms = std::min(pause_ms * 2, 16L);
     }

@@ -379,6 +379,46 @@ TEST(LockWait, AProgramHoldingTheLockIsWaitedFor) {
     EXPECT_EQ(e2e::read_file(list), list_counted(6));
 }
 
+// The host signals a run of the changes in the directory of a list it counted in, as they are
+// made; those signals must not cut the run's wait for that list's lock short. The run counts in
+// list 0, then in list 1, where it is paused; the test takes list 0's lock and lets it go on,
+// then makes and removes a file beside list 0 for half of the one second the run waits. The run
+// must still be waiting when the lock is given up, and count.
+TEST(LockWait, ChangesBesideAHeldListDoNotShortenTheWait) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "flock, and the change reports of Linux";
+    e2e::ScratchDir dir("marvolen-lock");
+    e2e::FileTree tree = one_list_board();
+    tree["AREAS.LST"] = board::area_list(2);
+    tree["LOG.TXT"] = board::sent_line(0, 7) + board::sent_line(1, 7) + board::sent_line(0, 7);
+    tree[board::list_path(1)] = board::list_text(1, 20, "[05] ");
+    e2e::write_tree(dir.path(), tree);
+    const fs::path list = dir.path() / board::list_path(0);
+    e2e::Launch launch{dir.path(), {}, {{"MARVOLEN_LOCK_SECONDS", "1"}}};
+    e2e::Pause pause(dir.path(), "write_back:2");
+    pause.add_to(launch);
+    e2e::Process run(launch);
+    ASSERT_TRUE(pause.reached());
+    const int held = ::open(list.c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    pause.release();
+    const fs::path beside = list.parent_path() / "NEW.TMP";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) {
+        e2e::write_file(beside, "x");
+        fs::remove(beside);
+    }
+    ::close(held);
+
+    e2e::Finished end = run.finish();
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.err, "");
+    std::string other = board::entry_line(1, 7, field(6));
+    other = other.substr(0, other.size() - 2) + "\n";
+    EXPECT_EQ(end.out, log_output(counted_line(6) + other + counted_line(7)));
+    EXPECT_EQ(e2e::read_file(list), list_counted(7));
+}
+
 // A list held longer than the wait is passed over as if it were not there, with a note on
 // standard error; the fault-seam build waits one second instead of a minute.
 TEST(LockWait, AListHeldTooLongIsPassedOverWithANote) {
