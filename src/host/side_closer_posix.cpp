@@ -5,6 +5,8 @@
 #include <system_error>
 #include <thread>
 
+#include "host/quiet_thread.h"
+
 namespace marvolen::host {
 namespace {
 
@@ -30,7 +32,7 @@ void close_beside_run(int fd) {
     closer.wait();
     try {
         // The file was only read: its close has nothing to report.
-        closer.closing = std::thread([fd] { ::close(fd); });
+        closer.closing = quiet_thread([fd] { ::close(fd); });
     } catch (const std::system_error&) {
         ::close(fd);
     }
