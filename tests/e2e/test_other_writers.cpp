@@ -241,6 +241,35 @@ TEST(OtherWriters, AChangeInsideTheWindowIsKeptAndTheWorkDoneAgain) {
     }
 }
 
+// A program that keeps the list open after writing it is reported by nothing until it closes
+// it. Here the list, which the run knows by the change reports, gets a header line in front
+// while the run is held before its write-back, and stays open until the run is done: the size
+// it took, and the entry's line moved off its offset, must both show the change.
+TEST(OtherWriters, AChangeByAProgramThatKeepsTheListOpenIsSeen) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "the change reports of Linux";
+    const Work& work = kWorks[std::size(kWorks) - 1];
+    ASSERT_EQ(work.pause, "write_back:2") << "the list taken again";
+    e2e::ScratchDir dir("marvolen-writer");
+    e2e::write_tree(dir.path(), board_for(work));
+    fs::last_write_time(dir.path() / kList,
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    e2e::Launch launch{dir.path(), work.args, {}};
+    e2e::Pause pause(dir.path(), work.pause);
+    pause.add_to(launch);
+    e2e::Process run(launch);
+    ASSERT_TRUE(pause.reached());
+    const std::string list_now = e2e::read_file(dir.path() / kList);
+    const int open_list = ::open((dir.path() / kList).c_str(), O_WRONLY);
+    ASSERT_GE(open_list, 0);
+    const std::string changed = with_header(list_now);
+    ASSERT_EQ(::pwrite(open_list, changed.data(), changed.size(), 0),
+              static_cast<ssize_t>(changed.size()));
+    pause.release();
+    const e2e::Finished end = run.finish();
+    ::close(open_list);
+    expect_as_undisturbed(work, changed, end, dir.path());
+}
+
 // A list replaced while the run waits for its lock: the run has opened the old file and takes
 // its lock once the holder lets go, then finds the name standing for another file and works on
 // that one.
