@@ -87,12 +87,14 @@ struct Reports {
     std::unordered_map<int, Watch> watches;
     // By a hash of the whole path: the standard one would make a map of a few directories
     // compare a path with each of them.
+    // Asked by a view too, so that the directory of a file's path is found without a copy.
     struct PathHash {
-        std::size_t operator()(const std::string& path) const noexcept {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const noexcept {
             return std::hash<std::string_view>{}(path);
         }
     };
-    std::unordered_map<std::string, PathWatch, PathHash> by_path;
+    std::unordered_map<std::string, PathWatch, PathHash, std::equal_to<>> by_path;
 };
 
 // Whether a report may be waiting to be read. The kernel signals the thread that takes the
@@ -187,7 +189,7 @@ int start_watch(Reports& r, const std::string& directory, bool content) {
 // The watch of the directory of `file`, when there is one.
 Watch* watch_of_directory(Reports& r, const std::string& file) {
     if (r.fd < 0) return nullptr;
-    auto path = r.by_path.find(directory_of(file));
+    auto path = r.by_path.find(directory_view_of(file));
     if (path == r.by_path.end() || path->second.wd < 0) return nullptr;
     auto watch = r.watches.find(path->second.wd);
     return watch == r.watches.end() ? nullptr : &watch->second;

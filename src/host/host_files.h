@@ -31,10 +31,13 @@ struct FileState {
 };
 
 // The directory part of a host path: "." for a bare name, the root for a file in it.
-inline std::string directory_of(const std::string& host_path) {
+inline std::string_view directory_view_of(std::string_view host_path) {
     const std::size_t cut = host_path.find_last_of("/\\");
-    if (cut == std::string::npos) return ".";
+    if (cut == std::string_view::npos) return ".";
     return host_path.substr(0, cut == 0 || host_path[cut - 1] == ':' ? cut + 1 : cut);
+}
+inline std::string directory_of(const std::string& host_path) {
+    return std::string(directory_view_of(host_path));
 }
 
 // The host path for a DOS path, or nothing when its drive is not mapped (noted once per drive

@@ -166,9 +166,8 @@ ScanResult scan_piece(std::string& piece, LineAhead& ahead, ScanContext& context
     const unsigned found = find_pairs(piece, kMarkerPairs, from);
     if (found == 0) return ScanResult::finished;
     PieceScan scan{piece, piece, ahead, context, path_in_hand()};
-    std::string as_read;
     if (has(found, kDownload)) {
-        scan_bracket_line(scan, as_read, from[kDownload]);
+        scan_bracket_line(scan, context.piece_as_read, from[kDownload]);
         scan_dash_line(scan, from[kDownload]);
     }
     if (has(found, kSentLower)) scan_sent_line(scan, "sent ", from[kSentLower]);

@@ -31,6 +31,9 @@ struct ScanContext {
     std::string_view log_name{};      // of the log being scanned
     std::int64_t line_offset = 0;     // of the log line being scanned
     bool journal_failed = false;      // a count could not be journalled: nothing more is counted
+    // A log line as it was read, kept aside by a recogniser that cuts it: its room is kept from
+    // line to line.
+    std::string piece_as_read{};
 
     bool halted() const { return journal_failed; }
 };
