@@ -114,6 +114,11 @@ bool signal_reports(int fd) {
     action.sa_flags = SA_RESTART;
     ::sigemptyset(&action.sa_mask);
     if (::sigaction(SIGIO, &action, nullptr) != 0) return false;
+    // A parent may have passed the signal on blocked: it would wait unseen.
+    sigset_t io;
+    ::sigemptyset(&io);
+    ::sigaddset(&io, SIGIO);
+    if (::pthread_sigmask(SIG_UNBLOCK, &io, nullptr) != 0) return false;
     const f_owner_ex owner{F_OWNER_TID, ::gettid()};
     const int flags = ::fcntl(fd, F_GETFL);
     return ::fcntl(fd, F_SETOWN_EX, &owner) == 0 && flags >= 0 &&

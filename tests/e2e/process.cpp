@@ -77,6 +77,12 @@ std::vector<std::string> command_of(const Launch& launch) {
         const struct rlimit limit = {bytes, bytes};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(123);
     }
+    if (!launch.blocked_signals.empty()) {
+        sigset_t blocked;
+        ::sigemptyset(&blocked);
+        for (int signal_number : launch.blocked_signals) ::sigaddset(&blocked, signal_number);
+        if (::sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) ::_exit(122);
+    }
     ::alarm(kTimeoutSeconds);  // a hang ends as a failure instead of stalling the suite
     // Wine wants a few fixed addresses free, which a randomised layout now and then takes.
     if (wine_mode()) ::personality(ADDR_NO_RANDOMIZE);

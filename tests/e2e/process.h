@@ -31,6 +31,9 @@ struct Launch {
     // A file-size limit (RLIMIT_FSIZE, bytes) for the run, as a shell's ulimit -f sets it; -1
     // for none.
     long file_size_limit = -1;
+    // Signals the run starts with blocked, as a parent that blocked them passes them on (POSIX
+    // only).
+    std::vector<int> blocked_signals{};
 };
 
 struct Finished {

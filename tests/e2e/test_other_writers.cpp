@@ -7,6 +7,8 @@
 // the old one's content.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -210,35 +212,48 @@ void expect_as_undisturbed(const Work& work, const std::string& changed_list,
     EXPECT_FALSE(fs::exists(dir / board::backup_path(0)));
 }
 
-// The change made while the run is held at its pause point.
-TEST(OtherWriters, AChangeInsideTheWindowIsKeptAndTheWorkDoneAgain) {
-    for (const Work& work : kWorks) {
-        for (const Change& change : changes()) {
-            SCOPED_TRACE(work.name + ", " + change.name);
-            e2e::ScratchDir dir("marvolen-writer");
-            const e2e::FileTree before = board_for(work);
-            e2e::write_tree(dir.path(), before);
-            if (work.old_list)
-                fs::last_write_time(dir.path() / kList,
-                                    fs::file_time_type::clock::now() - std::chrono::hours(1));
-            fs::create_hard_link(dir.path() / kList, dir.path() / kKept);
-            e2e::Launch launch{dir.path(), work.args, {}};
-            e2e::Pause pause(dir.path(), work.pause);
-            pause.add_to(launch);
-            e2e::Process run(launch);
-            ASSERT_TRUE(pause.reached());
-            // The run holds the list it read; a change by a program that takes no lock.
-            const std::string list_now = e2e::read_file(dir.path() / kList);
-            change.make(dir.path(), list_now);
-            pause.release();
-            const e2e::Finished end = run.finish();
-            expect_as_undisturbed(work, change.result(list_now), end, dir.path());
-            if (change.renames) {
-                EXPECT_EQ(e2e::read_file(dir.path() / kKept), list_now)
-                    << "the file that lost the name was written";
-            }
-        }
+// The change made while the run is held at its pause point; the run may start with signals
+// blocked that its parent blocked.
+void change_inside_the_window(const Work& work, const Change& change,
+                              const std::vector<int>& blocked_signals = {}) {
+    SCOPED_TRACE(work.name + ", " + change.name);
+    e2e::ScratchDir dir("marvolen-writer");
+    const e2e::FileTree before = board_for(work);
+    e2e::write_tree(dir.path(), before);
+    if (work.old_list)
+        fs::last_write_time(dir.path() / kList,
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::create_hard_link(dir.path() / kList, dir.path() / kKept);
+    e2e::Launch launch{dir.path(), work.args, {}};
+    launch.blocked_signals = blocked_signals;
+    e2e::Pause pause(dir.path(), work.pause);
+    pause.add_to(launch);
+    e2e::Process run(launch);
+    ASSERT_TRUE(pause.reached());
+    // The run holds the list it read; a change by a program that takes no lock.
+    const std::string list_now = e2e::read_file(dir.path() / kList);
+    change.make(dir.path(), list_now);
+    pause.release();
+    const e2e::Finished end = run.finish();
+    expect_as_undisturbed(work, change.result(list_now), end, dir.path());
+    if (change.renames) {
+        EXPECT_EQ(e2e::read_file(dir.path() / kKept), list_now)
+            << "the file that lost the name was written";
     }
+}
+
+TEST(OtherWriters, AChangeInsideTheWindowIsKeptAndTheWorkDoneAgain) {
+    for (const Work& work : kWorks)
+        for (const Change& change : changes()) change_inside_the_window(work, change);
+}
+
+// The host's change reports of a list taken again come as a signal; a run whose parent blocked
+// that signal must still get them.
+TEST(OtherWriters, TheChangeReportsComeWhenTheParentBlockedTheirSignal) {
+    if (e2e::posix_only_test()) GTEST_SKIP() << "the change reports of Linux";
+    const Work& work = kWorks[std::size(kWorks) - 1];
+    ASSERT_EQ(work.pause, "write_back:2") << "the list taken again";
+    for (const Change& change : changes()) change_inside_the_window(work, change, {SIGIO});
 }
 
 // A program that keeps the list open after writing it is reported by nothing until it closes
