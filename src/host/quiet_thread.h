@@ -1,13 +1,11 @@
-// Threads beside the run's own that take no signals: a stop, and the change reports' signal,
-// go to the run's thread as if it had no other.
+// Threads beside the run's own that take no signals (POSIX): a stop, and the change reports'
+// signal, go to the run's thread as if it had no other.
 #pragma once
+
+#include <signal.h>
 
 #include <thread>
 #include <utility>
-
-#ifndef _WIN32
-#include <signal.h>
-#endif
 
 namespace marvolen::host {
 
@@ -15,9 +13,6 @@ namespace marvolen::host {
 // thread can be started.
 template <class Work>
 std::thread quiet_thread(Work&& work) {
-#ifdef _WIN32
-    return std::thread(std::forward<Work>(work));
-#else
     sigset_t all;
     sigset_t before;
     ::sigfillset(&all);
@@ -27,7 +22,6 @@ std::thread quiet_thread(Work&& work) {
         ~Restore() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
     } restore{before};
     return std::thread(std::forward<Work>(work));
-#endif
 }
 
 }  // namespace marvolen::host
