@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <io.h>
 #include <map>
+#include <optional>
 
 #include "host/host_files.h"
 #include "host/stop_signal.h"
@@ -53,32 +54,47 @@ void release_lock_of(int fd) {
     mutex_of_descriptor().erase(found);
 }
 
+// Opens the file with `open_it` and takes its mutex. When another run has it, waits up to
+// `seconds` with the file closed, then opens it again. Gives the descriptor, with `mutex` held
+// and `opened` the state of the first open; -1 when the file cannot be opened or locked
+// (`lock` tells which).
+template <class Open>
+int open_under_mutex(Open&& open_it, int seconds, LockResult* lock, HANDLE& mutex,
+                     std::optional<FileState>& opened) {
+    int fd = open_it();
+    if (fd < 0) return -1;
+    opened = file_state(fd);
+    mutex = opened ? mutex_for(*opened) : nullptr;
+    if (mutex == nullptr) {
+        ::_close(fd);
+        return -1;
+    }
+    if (owned(::WaitForSingleObject(mutex, 0))) return fd;
+    ::_close(fd);
+    *lock = wait_for(mutex, seconds);
+    if (*lock != LockResult::locked) {
+        ::CloseHandle(mutex);
+        return -1;
+    }
+    fd = open_it();
+    if (fd < 0) {
+        let_go(mutex);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 // The dry run holds the mutex until its private copy is open, and lets it go then.
 int bare::open_to_look(std::string_view dos_path, int seconds, std::string& path,
                        LockResult* lock, LookHold& held) {
-    int real = open_on_disk(dos_path, OpenMode::update, &path, nullptr, true);
+    HANDLE mutex = nullptr;
+    std::optional<FileState> opened;
+    const int real = open_under_mutex(
+        [&] { return open_on_disk(dos_path, OpenMode::update, &path, nullptr, true); }, seconds,
+        lock, mutex, opened);
     if (real < 0) return -1;
-    auto opened = file_state(real);
-    HANDLE mutex = opened ? mutex_for(*opened) : nullptr;
-    if (mutex == nullptr) {
-        ::_close(real);
-        return -1;
-    }
-    if (!owned(::WaitForSingleObject(mutex, 0))) {
-        ::_close(real);
-        *lock = wait_for(mutex, seconds);
-        if (*lock != LockResult::locked) {
-            ::CloseHandle(mutex);
-            return -1;
-        }
-        real = open_on_disk(dos_path, OpenMode::update, &path, nullptr, true);
-        if (real < 0) {
-            let_go(mutex);
-            return -1;
-        }
-    }
     auto mine = file_state(real);
     auto named = state_on_disk(path);
     if (!mine || !named || !mine->same_file(*opened) || !mine->same_file(*named)) {
@@ -102,28 +118,10 @@ int bare::open_locked(std::string_view dos_path, bool create, int seconds, std::
     };
     *lock = LockResult::locked;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        int fd = open_it();
+        HANDLE mutex = nullptr;
+        std::optional<FileState> opened;
+        const int fd = open_under_mutex(open_it, seconds, lock, mutex, opened);
         if (fd < 0) return -1;
-        auto opened = file_state(fd);
-        HANDLE mutex = opened ? mutex_for(*opened) : nullptr;
-        if (mutex == nullptr) {
-            ::_close(fd);
-            return -1;
-        }
-        if (!owned(::WaitForSingleObject(mutex, 0))) {
-            // Another run has it: wait with the file closed, then open it again.
-            ::_close(fd);
-            *lock = wait_for(mutex, seconds);
-            if (*lock != LockResult::locked) {
-                ::CloseHandle(mutex);
-                return -1;
-            }
-            fd = open_it();
-            if (fd < 0) {
-                let_go(mutex);
-                return -1;
-            }
-        }
         if (ahead != nullptr) ahead->got = read_bytes_at(fd, ahead->offset, ahead->into, ahead->size);
         auto mine = file_state(fd);
         auto named = path_state(path);
@@ -176,11 +174,12 @@ bool path_in_state(const std::string& host_path, const FileState& state) {
     return path_state(host_path) == state;
 }
 
+// A replaced list is closed where it is replaced (replace_locked), before the move.
+void bare::close_behind(int fd) { close_used(fd); }
+
 // Windows will not put a file in the place of one that is open: the list is closed first, its
 // lock held until the move is done. A program that has the list open for a moment (a run
 // that looks at it before it waits) makes the move fail; it is tried again for a while.
-void bare::close_behind(int fd) { close_used(fd); }
-
 bool replace_locked(const std::string& copy_host_path, const std::string& list_host_path,
                     int list_fd) {
     HANDLE mutex = nullptr;
